@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/Surface.h"
+
+#include <cstdint>
+#include <span>
+
+namespace tamberlow {
+
+// Decodes a Windows bitmap file. Never reads outside bytes; throws Error with the
+// reason for anything malformed or of a kind it does not read.
+[[nodiscard]] Surface DecodeBmp(std::span<const std::uint8_t> bytes);
+
+} // namespace tamberlow

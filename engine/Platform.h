@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace tamberlow {
+
+// The time of day, as the animation reads it on every tick.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Local time in seconds since midnight, with its fraction.
+    [[nodiscard]] virtual float SecondsSinceMidnight() = 0;
+};
+
+class LocalClock final : public Clock {
+public:
+    [[nodiscard]] float SecondsSinceMidnight() override;
+};
+
+// A pseudo-random generator that is reseeded from the clock on every tick.
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    // Folds the seed into the running state; the same seed twice does not repeat a sequence.
+    virtual void Reseed(float seed) = 0;
+    // Uniform over [0, 1), never 1.
+    [[nodiscard]] virtual float Next() = 0;
+};
+
+// SplitMix64: a 64-bit counter stepped by a fixed odd constant and scrambled on output.
+class SplitMixRandom final : public RandomSource {
+public:
+    void Reseed(float seed) override;
+    [[nodiscard]] float Next() override;
+
+private:
+    std::uint64_t state_ = 0x853C49E6748FEA9Bu;
+};
+
+// The folder that holds the running executable, with symbolic links resolved.
+[[nodiscard]] std::filesystem::path ProgramDirectory();
+
+} // namespace tamberlow

@@ -1,0 +1,63 @@
+#include "engine/Stamping.h"
+
+#include "engine/GuardedArithmetic.h"
+#include "engine/PictureLoader.h"
+#include "engine/Sprites.h"
+
+namespace tamberlow {
+
+std::filesystem::path BackgroundPath()
+{
+    return ProgramDirectory() / "back.jpg";
+}
+
+StampingAnimation::StampingAnimation(
+    StampingSurfaces surfaces, Clock& clock, RandomSource& random, std::filesystem::path backgroundFile)
+    : surfaces_(surfaces)
+    , clock_(clock)
+    , random_(random)
+    , backgroundFile_(std::move(backgroundFile))
+{
+}
+
+void StampingAnimation::LoadBackground()
+{
+    Surface picture = LoadPicture(backgroundFile_);
+    Surface untouched = picture.clone();
+    surfaces_.picBack.SetPicture(std::move(picture));
+    surfaces_.picBuff.SetPicture(std::move(untouched));
+}
+
+void StampingAnimation::StampNext()
+{
+    constexpr std::uint8_t ImageCount = 3;
+
+    random_.Reseed(clock_.SecondsSinceMidnight());
+    stampX_
+        = FloorToInt32(CheckedProduct(random_.Next(), double(surfaces_.picBack.ScaleWidth()) - SpriteSize));
+    stampY_
+        = FloorToInt32(CheckedProduct(random_.Next(), double(surfaces_.picBack.ScaleHeight()) - SpriteSize));
+
+    spriteNo_ = CheckedIncrement(spriteNo_);
+    if (spriteNo_ > ImageCount)
+        spriteNo_ = 1;
+    PictureBox& sprite = spriteNo_ == 1 ? surfaces_.Sprite1
+        : spriteNo_ == 2                ? surfaces_.Sprite2
+                                        : surfaces_.Sprite3;
+
+    BitBlt(surfaces_.picBack.hDC(), stampX_, stampY_, SpriteSize, SpriteSize, surfaces_.Mask.hDC(), 0, 0,
+        MERGEPAINT);
+    BitBlt(surfaces_.picBack.hDC(), stampX_, stampY_, SpriteSize, SpriteSize, sprite.hDC(), 0, 0, SRCAND);
+    surfaces_.picBack.Refresh();
+}
+
+void StampingAnimation::ClearPicture()
+{
+    HDC scene = surfaces_.picBack.hDC();
+    std::int32_t width = RoundToInt32(surfaces_.picBack.ScaleWidth());
+    std::int32_t height = RoundToInt32(surfaces_.picBack.ScaleHeight());
+    BitBlt(scene, 0, 0, width, height, surfaces_.picBuff.hDC(), 0, 0, SRCCOPY);
+    surfaces_.picBack.Refresh();
+}
+
+} // namespace tamberlow
