@@ -131,8 +131,9 @@ TEST(StampNext, OnBlackKeepsTheCornersAndShowsTheDisc)
     for (int y = 0; y < SpriteSize; ++y)
         for (int x = 0; x < SpriteSize; ++x) {
             Pixel actual = scene.scene().pixel(x + 16, y + 16);
-            if (mask.pixel(x, y) == White)
+            if (mask.pixel(x, y) == White) {
                 ASSERT_EQ(actual, Black) << "corner pixel (" << x << ", " << y << ") is " << Describe(actual);
+            }
             if (mask.pixel(x, y) == Black) {
                 ++discPixels;
                 ASSERT_EQ(actual, sprite.pixel(x, y)) << "disc pixel (" << x << ", " << y << ")";
