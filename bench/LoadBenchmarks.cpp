@@ -1,0 +1,99 @@
+#include "TestPictures.h"
+#include "engine/Stamping.h"
+
+#include <benchmark/benchmark.h>
+#include <exception>
+#include <memory>
+#include <turbojpeg.h>
+
+namespace tamberlow {
+
+namespace {
+
+    class FixedClock final : public Clock {
+    public:
+        [[nodiscard]] float SecondsSinceMidnight() override { return 43200.5f; }
+    };
+
+    class FixedRandom final : public RandomSource {
+    public:
+        void Reseed(float) override { }
+        [[nodiscard]] float Next() override { return 0.5f; }
+    };
+
+    void BM_LoadBackground(benchmark::State& state)
+    {
+        std::filesystem::path file;
+        try {
+            file = bench::TestJpeg(int(state.range(0)), int(state.range(1)));
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            return;
+        }
+        MemoryPictureBox picBack;
+        MemoryPictureBox picBuff;
+        MemoryPictureBox mask;
+        MemoryPictureBox sprite1;
+        MemoryPictureBox sprite2;
+        MemoryPictureBox sprite3;
+        FixedClock clock;
+        FixedRandom random;
+        StampingAnimation animation(
+            { picBack, picBuff, mask, sprite1, sprite2, sprite3 }, clock, random, file);
+        for (auto _ : state) {
+            try {
+                animation.LoadBackground();
+            } catch (const std::exception& error) {
+                state.SkipWithError(error.what());
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(picBuff.surface().scanline(0));
+    }
+
+    // The least a program can do to show a JPEG: read it, read its header and
+    // decode it into a fresh buffer of 32-bit pixels.
+    void BM_TurboJpegRaw(benchmark::State& state)
+    {
+        std::filesystem::path file;
+        try {
+            file = bench::TestJpeg(int(state.range(0)), int(state.range(1)));
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            return;
+        }
+        std::unique_ptr<void, int (*)(tjhandle)> decompressor(tjInitDecompress(), tjDestroy);
+        for (auto _ : state) {
+            std::vector<std::uint8_t> bytes = bench::ReadFile(file);
+            int width = 0;
+            int height = 0;
+            int subsampling = 0;
+            int colourspace = 0;
+            if (tjDecompressHeader3(decompressor.get(), bytes.data(), bytes.size(), &width, &height,
+                    &subsampling, &colourspace)
+                != 0) {
+                state.SkipWithError(tjGetErrorStr2(decompressor.get()));
+                break;
+            }
+            auto pixels = std::make_unique_for_overwrite<unsigned char[]>(std::size_t(width) * height * 4);
+            if (tjDecompress2(decompressor.get(), bytes.data(), bytes.size(), pixels.get(), width, 0, height,
+                    TJPF_BGRX, 0)
+                != 0) {
+                state.SkipWithError(tjGetErrorStr2(decompressor.get()));
+                break;
+            }
+            benchmark::DoNotOptimize(pixels.get());
+        }
+    }
+
+    void JpegSizes(benchmark::internal::Benchmark* benchmark)
+    {
+        benchmark->Args({ 1920, 1080 })->Args({ 6000, 4000 })->Unit(benchmark::kMillisecond);
+    }
+
+} // namespace
+
+BENCHMARK(BM_LoadBackground)->Apply(JpegSizes);
+BENCHMARK(BM_TurboJpegRaw)->Apply(JpegSizes);
+
+} // namespace tamberlow
