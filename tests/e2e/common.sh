@@ -1,0 +1,180 @@
+# Sourced by the end-to-end tests: a private X server, the program under test
+# started in it, its windows found and pictured, and everything ended on exit.
+# Sets: e2e_dir, work (a temporary folder), patience; defines the functions below.
+
+set -euo pipefail
+
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d)
+started=()
+failures=0
+
+# The layout in twips (15 to a pixel), relative to the parent: Frame2 holds
+# picBack, Frame1 holds the buttons.
+readonly twips_per_pixel=15 client_width=508 client_height=455
+readonly frame2_left=60 frame2_top=30 picback_left=135 picback_top=270
+readonly frame1_left=1808 frame1_top=5910 button_top=255 button_height=405
+readonly scene_left=$(((frame2_left + picback_left) / twips_per_pixel))
+readonly scene_top=$(((frame2_top + picback_top) / twips_per_pixel))
+readonly about_width=327 about_height=262
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+die() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+end_all() {
+    local pid
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+        pid=${started[i]}
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap end_all EXIT
+trap 'exit 130' INT TERM HUP
+
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+
+# Milliseconds to wait for something that takes SECONDS in an optimised build.
+limit_ms() { awk -v s="$1" -v p="$patience" 'BEGIN { printf "%d", s * p * 1000 }'; }
+
+# Runs COMMAND every 50 ms until it succeeds or SECONDS (times the patience) pass.
+poll() {
+    local end=$(($(now_ms) + $(limit_ms "$1")))
+    shift
+    until "$@"; do
+        (($(now_ms) < end)) || return 1
+        sleep 0.05
+    done
+}
+
+# The sanitizers slow the program down several times: wait longer, assert the same.
+set_patience() {
+    patience=1
+    if grep -qa __asan_init "$1"; then
+        patience=6
+    fi
+}
+
+start_x_server() {
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    started+=($!)
+    poll 10 grep -q '^[0-9][0-9]*$' "$work/display" || die "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=:$(head -1 "$work/display")
+    unset XAUTHORITY
+}
+
+# Starts PROGRAM [ARGUMENT...] as a user's desktop would, with its standard error in
+# $work/stderr. Sets program_pid; $work/status receives the exit status.
+start_program() {
+    mkdir -p -m 700 "$work/runtime"
+    rm -f "$work/status"
+    (
+        env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS \
+            LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" "$@" >"$work/stdout" 2>"$work/stderr" &
+        echo $! >"$work/pid"
+        status=0
+        wait $! || status=$?
+        echo $status >"$work/status"
+    ) &
+    started+=($!)
+    poll 5 test -s "$work/pid"
+    program_pid=$(cat "$work/pid")
+    started+=("$program_pid")
+}
+
+program_exited() { test -s "$work/status"; }
+
+# Visible windows whose title is exactly TITLE.
+windows_titled() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
+
+window_geometry() {
+    local WINDOW X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "$WIDTH $HEIGHT"
+}
+
+# The first visible window titled TITLE whose width is (or, with !, is not) WIDTH.
+window_titled() {
+    local title=$1 width=$2 window size
+    for window in $(windows_titled "$title"); do
+        size=$(window_geometry "$window") || continue
+        case $width in
+            !*) [ "${size%% *}" != "${width#!}" ] && { echo "$window"; return 0; } ;;
+            *) [ "${size%% *}" = "$width" ] && { echo "$window"; return 0; } ;;
+        esac
+    done
+    return 1
+}
+
+# Waits up to SECONDS for window_titled TITLE WIDTH; prints its id.
+wait_window() {
+    local end=$(($(now_ms) + $(limit_ms "$1")))
+    until window_titled "$2" "$3"; do
+        (($(now_ms) < end)) || return 1
+        sleep 0.05
+    done
+}
+
+# Pixels that differ between two pictures (either may carry an ImageMagick crop suffix).
+differing() {
+    local count
+    count=$(compare -metric AE "$1" "$2" null: 2>&1) || true
+    [[ $count =~ ^[0-9.e+]+$ ]] || die "cannot compare $1 with $2: $count"
+    awk -v c="$count" 'BEGIN { printf "%d", c }'
+}
+
+capture() { import -window "$1" "ppm:$2"; }
+
+# Finds the scene in the window: the background exactly, scene_left from the
+# left and scene_top below the menu bar. Sets menu_height.
+find_scene() {
+    local window=$1 background=$2 height
+    capture "$window" "$work/located.ppm"
+    height=$(($(window_geometry "$window" | cut -d' ' -f2) - client_height))
+    for menu_height in $height $(seq 0 80); do
+        ((menu_height >= 0)) || continue
+        if [ "$(differing "$background" "$work/located.ppm[$scene_size+$scene_left+$((scene_top + menu_height))]")" = 0 ]; then
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Sets scene_size from a PPM picture.
+set_scene_size() { scene_size=$(identify -format '%wx%h' "$1"); }
+
+# Captures the scene of WINDOW into FILE.
+capture_scene() {
+    capture "$1" "$work/whole.ppm"
+    convert "$work/whole.ppm" -crop "$scene_size+$scene_left+$((scene_top + menu_height))" +repage "ppm:$2"
+}
+
+# Centre of a button of Frame1, given in twips as LEFT WIDTH: prints x y in
+# pixels of the window.
+button_centre() {
+    echo $(((2 * (frame1_left + $1) + $2) / (2 * twips_per_pixel))) \
+        $(((2 * (frame1_top + button_top) + button_height) / (2 * twips_per_pixel) + menu_height))
+}
+click_start() { click_at "$1" $(button_centre 105 1215); }
+click_stop() { click_at "$1" $(button_centre 1320 1215); }
+click_clear() { click_at "$1" $(button_centre 2535 1350); }
+click_about() { click_at "$1" 40 $((menu_height / 2)); }
+click_at() { xdo mousemove --window "$1" "$2" "$3" click 1; }
+
+# xdotool, bounded: some of its waits have no end of their own.
+xdo() { timeout 10 xdotool "$@"; }
+
+# Gives WINDOW the keyboard focus, as a window manager would, and presses KEYS.
+press() {
+    local window=$1
+    shift
+    xdo windowfocus --sync "$window" key "$@"
+}
