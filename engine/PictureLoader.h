@@ -5,14 +5,27 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string_view>
 
 namespace tamberlow {
 
+// The largest file LoadPicture reads: 512 MiB, far above any camera's JPEG (tens of
+// MiB) yet a bound on what a stray huge file can make the program read in.
+constexpr std::int64_t MaxPictureFileBytes = std::int64_t(512) << 20;
+
 // Decodes a JPEG or BMP picture, recognised by its content, upright as its Exif
-// orientation says. Throws Error with the reason when it cannot.
+// orientation says. Throws Error whose message is the reason as a clause, such as
+// "the JPEG data is truncated (...)", for LoadPicture to put after the file's name.
 [[nodiscard]] Surface DecodePicture(std::span<const std::uint8_t> bytes);
 
-// Reads and decodes a picture file. Throws Error naming the file and the reason.
+// Reads and decodes a picture file. Never blocks on a pipe or a device. Throws
+// Error with one line naming the file and the reason:
+// Cannot load the picture "/x/back.jpg": it does not exist.
 [[nodiscard]] Surface LoadPicture(const std::filesystem::path& file);
+
+// Throws Error, as DecodePicture does, when a picture whose header gives it
+// width x height pixels is empty or larger than a Surface can hold; kind names
+// the format ("bitmap"). Decoders call it before allocating anything.
+void CheckPictureSize(std::string_view kind, std::int64_t width, std::int64_t height);
 
 } // namespace tamberlow

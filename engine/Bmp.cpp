@@ -1,0 +1,264 @@
+#include "engine/Bmp.h"
+
+#include "engine/Error.h"
+#include "engine/PictureLoader.h"
+
+#include <array>
+#include <bit>
+#include <cassert>
+#include <string>
+
+namespace tamberlow {
+
+namespace {
+
+    constexpr std::size_t FileHeaderSize = 14;
+    constexpr std::uint32_t CoreHeaderSize = 12;
+    constexpr std::uint32_t InfoHeaderSize = 40;
+
+    enum Compression : std::uint32_t {
+        Uncompressed = 0,
+        Rle8 = 1,
+        Rle4 = 2,
+        BitFields = 3,
+        EmbeddedJpeg = 4,
+        EmbeddedPng = 5
+    };
+
+    std::string CompressionName(std::uint32_t compression)
+    {
+        switch (compression) {
+        case Rle8:
+            return " (8-bit run-length encoding)";
+        case Rle4:
+            return " (4-bit run-length encoding)";
+        case EmbeddedJpeg:
+            return " (embedded JPEG)";
+        case EmbeddedPng:
+            return " (embedded PNG)";
+        default:
+            return "";
+        }
+    }
+
+    std::uint16_t U16(std::span<const std::uint8_t> bytes, std::size_t at)
+    {
+        assert(at + 2 <= bytes.size());
+        return std::uint16_t(bytes[at] | bytes[at + 1] << 8);
+    }
+
+    std::uint32_t U32(std::span<const std::uint8_t> bytes, std::size_t at)
+    {
+        return U16(bytes, at) | std::uint32_t(U16(bytes, at + 2)) << 16;
+    }
+
+    // A colour channel packed in a pixel word: where its bits lie and how to widen
+    // them to 8 bits.
+    struct Channel {
+        std::uint32_t mask = 0;
+        int shift = 0;
+        std::uint32_t maximum = 0;
+
+        [[nodiscard]] std::uint8_t operator()(std::uint32_t word) const
+        {
+            std::uint64_t value = (word & mask) >> shift;
+            return std::uint8_t((value * 255 + maximum / 2) / maximum);
+        }
+    };
+
+    struct Format {
+        int width = 0;
+        int height = 0;
+        bool topDown = false;
+        int bitsPerPixel = 0;
+        std::array<Channel, 3> channels; // red, green, blue, for 16 and 32 bits
+        std::array<Pixel, 256> palette {};
+        std::size_t paletteSize = 0;
+    };
+
+    Channel MakeChannel(std::uint32_t mask, int bitsPerPixel)
+    {
+        if (mask == 0)
+            throw Error("a bit-field mask of the bitmap is empty");
+        if (bitsPerPixel < 32 && mask >> bitsPerPixel != 0)
+            throw Error("a bit-field mask of the bitmap is wider than its " + std::to_string(bitsPerPixel)
+                + "-bit pixels");
+        int shift = std::countr_zero(mask);
+        std::uint32_t bits = mask >> shift;
+        if ((bits & (bits + 1)) != 0)
+            throw Error("a bit-field mask of the bitmap is not one run of bits");
+        return { mask, shift, bits };
+    }
+
+    std::array<Channel, 3> MakeChannels(std::uint32_t red, std::uint32_t green, std::uint32_t blue, int bits)
+    {
+        if ((red & green) != 0 || (red & blue) != 0 || (green & blue) != 0)
+            throw Error("the bit-field masks of the bitmap overlap");
+        return { MakeChannel(red, bits), MakeChannel(green, bits), MakeChannel(blue, bits) };
+    }
+
+    // Reads the headers and the palette, checking every field the pixels depend on.
+    Format ReadFormat(std::span<const std::uint8_t> bytes, std::size_t pixelOffset)
+    {
+        if (bytes.size() < FileHeaderSize + 4)
+            throw Error("the bitmap header is truncated");
+        std::uint32_t headerSize = U32(bytes, FileHeaderSize);
+        bool core = headerSize == CoreHeaderSize;
+        if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108
+            && headerSize != 124)
+            throw Error("a bitmap information header of " + std::to_string(headerSize)
+                + " bytes is not a kind this program reads");
+        if (bytes.size() - FileHeaderSize < headerSize)
+            throw Error("the bitmap header is truncated");
+        std::span<const std::uint8_t> header = bytes.subspan(FileHeaderSize, headerSize);
+
+        Format format;
+        std::int64_t width = 0;
+        std::int64_t height = 0;
+        std::uint32_t planes = 0;
+        std::uint32_t compression = Uncompressed;
+        std::uint32_t coloursUsed = 0;
+        if (core) {
+            width = U16(header, 4);
+            height = U16(header, 6);
+            planes = U16(header, 8);
+            format.bitsPerPixel = U16(header, 10);
+        } else {
+            width = std::int32_t(U32(header, 4));
+            height = std::int32_t(U32(header, 8));
+            planes = U16(header, 12);
+            format.bitsPerPixel = U16(header, 14);
+            compression = U32(header, 16);
+            coloursUsed = U32(header, 32);
+        }
+        if (planes != 1)
+            throw Error("the bitmap has " + std::to_string(planes) + " colour planes; it must have 1");
+        format.topDown = height < 0;
+        CheckPictureSize("bitmap", width, format.topDown ? -height : height);
+        format.width = int(width);
+        format.height = int(format.topDown ? -height : height);
+
+        int bits = format.bitsPerPixel;
+        if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+            throw Error(
+                "the bitmap has " + std::to_string(bits) + " bits per pixel, which is not a valid depth");
+        if (core && (bits == 16 || bits == 32))
+            throw Error("an OS/2 bitmap cannot have " + std::to_string(bits) + " bits per pixel");
+        if (compression != Uncompressed && compression != BitFields)
+            throw Error("compression method " + std::to_string(compression) + CompressionName(compression)
+                + " is not supported");
+        if (compression == BitFields && bits != 16 && bits != 32)
+            throw Error("bit-field compression does not go with " + std::to_string(bits) + " bits per pixel");
+
+        std::size_t tableStart = FileHeaderSize + headerSize;
+        if (compression == BitFields) {
+            // Version 4 and 5 headers hold the masks; a 40-byte header is followed by them.
+            std::span<const std::uint8_t> masks = header.subspan(std::min<std::size_t>(40, header.size()));
+            if (headerSize == InfoHeaderSize) {
+                if (bytes.size() - tableStart < 12)
+                    throw Error("the bitmap's bit-field masks are truncated");
+                masks = bytes.subspan(tableStart, 12);
+                tableStart += 12;
+            }
+            format.channels = MakeChannels(U32(masks, 0), U32(masks, 4), U32(masks, 8), bits);
+        } else if (bits == 16) {
+            format.channels = MakeChannels(0x7C00, 0x03E0, 0x001F, bits);
+        } else if (bits == 32) {
+            format.channels = MakeChannels(0xFF0000, 0xFF00, 0xFF, bits);
+        }
+
+        if (bits <= 8) {
+            std::size_t maximum = std::size_t(1) << bits;
+            if (coloursUsed > maximum)
+                throw Error("the bitmap's palette has " + std::to_string(coloursUsed) + " colours, more than "
+                    + std::to_string(maximum) + " for " + std::to_string(bits) + " bits per pixel");
+            format.paletteSize = coloursUsed == 0 ? maximum : coloursUsed;
+            std::size_t entrySize = core ? 3 : 4;
+            if (pixelOffset < tableStart || (pixelOffset - tableStart) / entrySize < format.paletteSize)
+                throw Error("the bitmap's palette of " + std::to_string(format.paletteSize)
+                    + " colours does not fit before its pixel data");
+            for (std::size_t index = 0; index < format.paletteSize; ++index) {
+                std::size_t entry = tableStart + index * entrySize;
+                format.palette[index] = Rgb(bytes[entry + 2], bytes[entry + 1], bytes[entry]);
+            }
+        } else if (pixelOffset < tableStart) {
+            throw Error("the bitmap's pixel data starts inside its header");
+        }
+        return format;
+    }
+
+    void DecodeRow(const Format& format, const std::uint8_t* row, Pixel* out)
+    {
+        switch (format.bitsPerPixel) {
+        case 1:
+        case 4:
+        case 8: {
+            int bits = format.bitsPerPixel;
+            int perByte = 8 / bits;
+            unsigned indexMask = (1u << bits) - 1;
+            for (int x = 0; x < format.width; ++x) {
+                int shift = 8 - bits * (x % perByte + 1);
+                unsigned index = unsigned(row[x / perByte] >> shift) & indexMask;
+                if (index >= format.paletteSize)
+                    throw Error("a pixel of the bitmap is colour " + std::to_string(index)
+                        + " of a palette of " + std::to_string(format.paletteSize));
+                out[x] = format.palette[index];
+            }
+            break;
+        }
+        case 16:
+        case 32: {
+            const auto& [red, green, blue] = format.channels;
+            int bytesPerPixel = format.bitsPerPixel / 8;
+            for (int x = 0; x < format.width; ++x) {
+                const std::uint8_t* at = row + std::size_t(x) * bytesPerPixel;
+                std::uint32_t word = std::uint32_t(at[0] | at[1] << 8);
+                if (bytesPerPixel == 4)
+                    word |= std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
+                out[x] = Rgb(red(word), green(word), blue(word));
+            }
+            break;
+        }
+        case 24:
+            for (int x = 0; x < format.width; ++x, row += 3)
+                out[x] = Rgb(row[2], row[1], row[0]);
+            break;
+        }
+    }
+
+} // namespace
+
+Surface DecodeBmp(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
+        throw Error("it is not a bitmap file: it does not start with \"BM\"");
+    if (bytes.size() < FileHeaderSize)
+        throw Error("the bitmap header is truncated");
+    // The file-size field at offset 2 is not read: common writers fill it wrongly,
+    // and the pixel offset and the data actually present are what matter.
+    std::size_t pixelOffset = U32(bytes, 10);
+    if (pixelOffset > bytes.size())
+        throw Error("the pixel data starts beyond the end of the file");
+    Format format = ReadFormat(bytes, pixelOffset);
+
+    std::uint64_t rowBits = std::uint64_t(format.width) * std::uint64_t(format.bitsPerPixel);
+    std::uint64_t stride = (rowBits + 31) / 32 * 4;
+    // The last row's padding is never read, so it may be missing.
+    std::uint64_t needed = stride * std::uint64_t(format.height - 1) + (rowBits + 7) / 8;
+    std::uint64_t present = bytes.size() - pixelOffset;
+    if (present < needed)
+        throw Error("the pixel data is truncated: " + std::to_string(format.width) + " × "
+            + std::to_string(format.height) + " pixels at " + std::to_string(format.bitsPerPixel)
+            + " bits need " + std::to_string(needed) + " bytes, and the file holds " + std::to_string(present)
+            + " after the pixel offset");
+
+    Surface surface = Surface::Create(format.width, format.height);
+    const std::uint8_t* pixels = bytes.data() + pixelOffset;
+    for (int y = 0; y < format.height; ++y) {
+        int fileRow = format.topDown ? y : format.height - 1 - y;
+        DecodeRow(format, pixels + std::size_t(fileRow) * stride, surface.scanline(y));
+    }
+    return surface;
+}
+
+} // namespace tamberlow
