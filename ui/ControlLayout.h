@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QRect>
+
+#include <span>
+
+class QWidget;
+
+namespace tamberlow {
+
+// Window layouts are given in twips, 1/1440 inch: 15 twips to a logical pixel.
+constexpr int TwipsPerPixel = 15;
+
+// Rounds to the nearest logical pixel.
+[[nodiscard]] constexpr int Twips(int twips)
+{
+    return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
+}
+
+// Where a control sits, in twips relative to its parent.
+struct ControlPlacement {
+    const char* name;
+    int left;
+    int top;
+    int width;
+    int height;
+
+    [[nodiscard]] constexpr QRect pixels() const
+    {
+        return { Twips(left), Twips(top), Twips(width), Twips(height) };
+    }
+};
+
+// Places each named descendant of window; a name with no control is a programming error.
+void ApplyLayout(QWidget& window, std::span<const ControlPlacement> layout);
+
+} // namespace tamberlow

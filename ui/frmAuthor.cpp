@@ -1,0 +1,154 @@
+#include "ui/frmAuthor.h"
+
+#include "ui/ControlLayout.h"
+#include "ui/Controls.h"
+#include "ui/FormFont.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace tamberlow {
+
+namespace {
+
+    constexpr int ClientWidth = 4905;
+    constexpr int ClientHeight = 3930;
+
+    // Left, top, width and height in twips, relative to the parent.
+    constexpr ControlPlacement Layout[] = {
+        { "Picture1", 15, 30, 4890, 3870 },
+        { "Frame1", 105, 60, 4590, 2010 },
+        { "Text1", 165, 285, 4245, 1575 },
+        { "Frame2", 120, 2115, 4590, 1200 },
+        { "Text2", 150, 285, 4245, 750 },
+        { "cmdOk", 1425, 3390, 2055, 330 },
+        { "Command1", 0, 0, 4830, 3810 },
+    };
+
+    constexpr qreal CaptionFontSize = 9.75;
+
+    const QColor Blue(0, 0, 255);
+    const QColor Black(0, 0, 0);
+
+    void SetCaptionStyle(QGroupBox& frame)
+    {
+        frame.setFont(FormFont(CaptionFontSize));
+        QPalette palette = frame.palette();
+        palette.setColor(QPalette::WindowText, Blue);
+        frame.setPalette(palette);
+    }
+
+    void SetTextColour(QPlainTextEdit& text, const QColor& colour)
+    {
+        QPalette palette = text.palette();
+        palette.setColor(QPalette::Text, colour);
+        text.setPalette(palette);
+    }
+
+    void SetUpText(QPlainTextEdit& text, const char* lines)
+    {
+        text.setReadOnly(true);
+        text.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        text.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // Like a text box with only a vertical scroll bar, long lines wrap; these are written to fit.
+        text.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Its own mouse moves are the text box's, not its frame's.
+        text.setAttribute(Qt::WA_NoMousePropagation);
+        // The caption font is the frame's alone; the text keeps the designed default.
+        text.setFont(FormFont(DefaultFormFontSize));
+        // The stored line endings end lines; the last one opens no empty line after them.
+        QString shown = QString(lines).replace("\r\n", "\n");
+        shown.chop(1);
+        text.setPlainText(shown);
+    }
+
+} // namespace
+
+const char* const frmAuthor::AuthorNote = "Tamberlow, by the Tamberlow developers.\r\n"
+                                          "Written for learning: read it, try it.\r\n"
+                                          "\r\n"
+                                          "Pass on the program and its source\r\n"
+                                          "freely, unchanged and free of charge,\r\n"
+                                          "always with this note.\r\n"
+                                          "\r\n"
+                                          "Thank you for reading, and\r\n"
+                                          "have fun with it!\r\n";
+
+const char* const frmAuthor::ContactLines = "Web site about programming:\r\n"
+                                            "https://www.example.org/\r\n"
+                                            "\r\n"
+                                            "Web site about games:\r\n"
+                                            "https://games.example.com/\r\n"
+                                            "\r\n"
+                                            "E-mail:\r\n"
+                                            "The address is on the web site.\r\n";
+
+frmAuthor::frmAuthor(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , Picture1(Named<QFrame>("Picture1", this))
+    , Command1(Named<QPushButton>("Command1", Picture1))
+    , Frame1(Named<QGroupBox>("Frame1", "About the author", Picture1))
+    , Text1(Named<QPlainTextEdit>("Text1", Frame1))
+    , Frame2(Named<QGroupBox>("Frame2", "Contacts", Picture1))
+    , Text2(Named<QPlainTextEdit>("Text2", Frame2))
+    , cmdOk(Named<QPushButton>("cmdOk", "Bye ", Picture1))
+{
+    setWindowTitle("About The Author");
+    setFont(FormFont(DefaultFormFontSize));
+    ApplyLayout(*this, Layout);
+    setFixedSize(Twips(ClientWidth), Twips(ClientHeight));
+
+    Command1->setEnabled(false);
+    for (QGroupBox* frame : { Frame1, Frame2 }) {
+        SetCaptionStyle(*frame);
+        frame->setMouseTracking(true);
+        frame->installEventFilter(this);
+    }
+    SetUpText(*Text1, AuthorNote);
+    SetUpText(*Text2, ContactLines);
+    cmdOk->setDefault(true);
+
+    // The contacts come first in the tab order, then the note, then the button.
+    setTabOrder(Text2, Text1);
+    setTabOrder(Text1, cmdOk);
+    Text2->setFocus();
+
+    connect(cmdOk, &QPushButton::clicked, this, &frmAuthor::cmdOk_Click);
+}
+
+void frmAuthor::Frame1_MouseMove()
+{
+    SetTextColour(*Text1, Blue);
+    SetTextColour(*Text2, Black);
+}
+
+void frmAuthor::Frame2_MouseMove()
+{
+    SetTextColour(*Text2, Blue);
+    SetTextColour(*Text1, Black);
+}
+
+void frmAuthor::cmdOk_Click()
+{
+    accept();
+}
+
+void frmAuthor::reject()
+{
+}
+
+bool frmAuthor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove) {
+        if (watched == Frame1)
+            Frame1_MouseMove();
+        else if (watched == Frame2)
+            Frame2_MouseMove();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace tamberlow

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+
+class QFrame;
+class QGroupBox;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tamberlow {
+
+// The About dialog: a note about the author and the contacts, each in a frame
+// whose text turns blue while the mouse was last over that frame. Only "Bye "
+// closes it, by a click or by Enter.
+class frmAuthor : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit frmAuthor(QWidget* parent = nullptr);
+
+    // The stored texts, lines ended by carriage return and line feed.
+    static const char* const AuthorNote;
+    static const char* const ContactLines;
+
+public slots:
+    void Frame1_MouseMove();
+    void Frame2_MouseMove();
+    void cmdOk_Click();
+
+    // Without a control box the dialog cannot be dismissed: Escape and close requests do nothing.
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QFrame* Picture1;
+    QPushButton* Command1;
+    QGroupBox* Frame1;
+    QPlainTextEdit* Text1;
+    QGroupBox* Frame2;
+    QPlainTextEdit* Text2;
+    QPushButton* cmdOk;
+};
+
+} // namespace tamberlow

@@ -1,0 +1,132 @@
+#include "ui/frmMain.h"
+
+#include "engine/Sprites.h"
+#include "ui/ControlLayout.h"
+#include "ui/Controls.h"
+#include "ui/FormFont.h"
+#include "ui/PictureBoxWidget.h"
+#include "ui/frmAuthor.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace tamberlow {
+
+namespace {
+
+    // The client area below the menu bar, in twips.
+    constexpr int ClientWidth = 7620;
+    constexpr int ClientHeight = 6825;
+
+    // Left, top, width and height in twips, relative to the parent.
+    constexpr ControlPlacement Layout[] = {
+        { "Frame1", 1808, 5910, 4005, 810 },
+        { "cmdStart", 105, 255, 1215, 405 },
+        { "Command1", 1320, 255, 1215, 405 },
+        { "cmdClear", 2535, 255, 1350, 405 },
+        { "Frame2", 60, 30, 7470, 5760 },
+        { "picBack", 135, 270, 7200, 5400 },
+        { "picBuff", 135, 270, 7200, 5400 },
+        { "Sprite1", 4410, 390, 480, 480 },
+        { "Sprite2", 5070, 405, 480, 480 },
+        { "Sprite3", 5685, 405, 480, 480 },
+        { "Mask", 6270, 405, 480, 480 },
+    };
+
+    constexpr int TimerIntervalMilliseconds = 10;
+
+    // A timer's enabled flag: switching on a running timer leaves its pace alone.
+    void SetEnabled(QTimer& timer, bool enabled)
+    {
+        if (!enabled)
+            timer.stop();
+        else if (!timer.isActive())
+            timer.start();
+    }
+
+} // namespace
+
+frmMain::frmMain(const std::filesystem::path& backgroundFile, QWidget* parent)
+    : QMainWindow(parent)
+    , Timer1(Named<QTimer>("Timer1", this))
+    , Frame1(Named<QGroupBox>("Frame1", "Controls", client))
+    , cmdStart(Named<QPushButton>("cmdStart", "Start Animation", Frame1))
+    , Command1(Named<QPushButton>("Command1", "Stop Animation", Frame1))
+    , cmdClear(Named<QPushButton>("cmdClear", "Clear PictureBox", Frame1))
+    , Frame2(Named<QGroupBox>("Frame2", "Picture", client))
+    , picBuff(Named<PictureBoxWidget>("picBuff", Frame2))
+    , picBack(Named<PictureBoxWidget>("picBack", Frame2))
+    , Sprite1(Named<PictureBoxWidget>("Sprite1", client))
+    , Sprite2(Named<PictureBoxWidget>("Sprite2", client))
+    , Sprite3(Named<PictureBoxWidget>("Sprite3", client))
+    , Mask(Named<PictureBoxWidget>("Mask", client))
+    , mnuAuthor(Named<QAction>("mnuAuthor", "About The Author", this))
+    , animation({ *picBack, *picBuff, *Mask, *Sprite1, *Sprite2, *Sprite3 }, clock, random, backgroundFile)
+{
+    setWindowTitle("Tamberlow");
+    setFont(FormFont(DefaultFormFontSize));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setCentralWidget(client);
+    menuBar()->addAction(mnuAuthor);
+    ApplyLayout(*this, Layout);
+    client->setFixedSize(Twips(ClientWidth), Twips(ClientHeight));
+    setFixedSize(sizeHint());
+
+    for (PictureBoxWidget* hidden : { picBuff, Sprite1, Sprite2, Sprite3, Mask })
+        hidden->hide();
+    Sprite1->SetPicture(LoadSprite(SpriteImage::Sprite1));
+    Sprite2->SetPicture(LoadSprite(SpriteImage::Sprite2));
+    Sprite3->SetPicture(LoadSprite(SpriteImage::Sprite3));
+    Mask->SetPicture(LoadSprite(SpriteImage::Mask));
+
+    // The picture boxes and frames take no focus, so the stop button has it first.
+    setTabOrder(Command1, cmdStart);
+    setTabOrder(cmdStart, cmdClear);
+    Command1->setFocus();
+
+    Timer1->setInterval(TimerIntervalMilliseconds);
+    Timer1->setTimerType(Qt::PreciseTimer);
+    connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
+    connect(cmdStart, &QPushButton::clicked, this, &frmMain::cmdStart_Click);
+    connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
+    connect(cmdClear, &QPushButton::clicked, this, &frmMain::cmdClear_Click);
+    connect(mnuAuthor, &QAction::triggered, this, &frmMain::mnuAuthor_Click);
+
+    Form_Load();
+}
+
+void frmMain::Form_Load()
+{
+    animation.LoadBackground();
+}
+
+void frmMain::Timer1_Timer()
+{
+    animation.StampNext();
+}
+
+void frmMain::cmdStart_Click()
+{
+    SetEnabled(*Timer1, true);
+}
+
+void frmMain::Command1_Click()
+{
+    SetEnabled(*Timer1, false);
+}
+
+void frmMain::cmdClear_Click()
+{
+    animation.ClearPicture();
+}
+
+void frmMain::mnuAuthor_Click()
+{
+    frmAuthor(this).exec();
+}
+
+} // namespace tamberlow

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/Platform.h"
+#include "engine/Stamping.h"
+
+#include <QMainWindow>
+
+#include <filesystem>
+
+class QAction;
+class QGroupBox;
+class QPushButton;
+class QTimer;
+
+namespace tamberlow {
+
+class PictureBoxWidget;
+
+// The main window: the scene, the hidden sprite boxes, the animation timer, the
+// buttons that start, stop and clear the animation, and the About menu item.
+class frmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Creates the window with all its controls, then loads the background.
+    // Throws Error when the background cannot be loaded.
+    explicit frmMain(
+        const std::filesystem::path& backgroundFile = BackgroundPath(), QWidget* parent = nullptr);
+
+public slots:
+    void Timer1_Timer();
+    void cmdStart_Click();
+    void Command1_Click();
+    void cmdClear_Click();
+    void mnuAuthor_Click();
+
+private:
+    void Form_Load();
+
+    QWidget* client = new QWidget(this);
+    QTimer* Timer1;
+    QGroupBox* Frame1;
+    QPushButton* cmdStart;
+    QPushButton* Command1;
+    QPushButton* cmdClear;
+    QGroupBox* Frame2;
+    PictureBoxWidget* picBuff;
+    PictureBoxWidget* picBack;
+    PictureBoxWidget* Sprite1;
+    PictureBoxWidget* Sprite2;
+    PictureBoxWidget* Sprite3;
+    PictureBoxWidget* Mask;
+    QAction* mnuAuthor;
+
+    LocalClock clock;
+    SplitMixRandom random;
+    StampingAnimation animation;
+};
+
+} // namespace tamberlow
