@@ -1,0 +1,321 @@
+#include "ui/frmMain.h"
+
+#include "engine/Error.h"
+#include "ui/PictureBoxWidget.h"
+#include "ui/frmAuthor.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+
+using tamberlow::frmAuthor;
+using tamberlow::frmMain;
+using tamberlow::PictureBoxWidget;
+using tamberlow::Surface;
+
+namespace {
+
+QRect FromTwips(int left, int top, int width, int height)
+{
+    auto pixels = [](int twips) { return int(std::lround(twips / 15.0)); };
+    return { pixels(left), pixels(top), pixels(width), pixels(height) };
+}
+
+template<class Control = QWidget> Control& Find(const QObject& window, const char* name)
+{
+    auto* control = window.findChild<Control*>(name);
+    if (!control)
+        qFatal("no control %s", name);
+    return *control;
+}
+
+// Runs check on the modal dialog the menu item opens, then closes it with its button.
+template<class Check> void WithAboutDialog(frmMain& window, Check check)
+{
+    QTimer::singleShot(0, &window, [&] {
+        auto* dialog = window.findChild<frmAuthor*>();
+        if (!dialog)
+            qFatal("the menu item opened no dialog");
+        check(*dialog);
+        QTest::mouseClick(&Find<QPushButton>(*dialog, "cmdOk"), Qt::LeftButton);
+    });
+    QMenuBar* menuBar = window.menuBar();
+    QTest::mouseClick(
+        menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(&Find<QAction>(window, "mnuAuthor")).center());
+}
+
+} // namespace
+
+class frmMainTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder;
+
+    QString picture(const char* name) const { return folder.filePath(name); }
+
+    void writePicture(const char* name, int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, 128));
+        QVERIFY(image.save(picture(name), "JPEG", 95));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(folder.isValid());
+        writePicture("back.jpg", 480, 360);
+        writePicture("large.jpg", 800, 600);
+        writePicture("small.jpg", 200, 100);
+    }
+
+    void window()
+    {
+        frmMain window(picture("back.jpg").toStdString());
+        QCOMPARE(window.windowTitle(), "Tamberlow");
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(window.windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.centralWidget()->geometry(), QRect(0, window.menuBar()->height(), 508, 455));
+        QCOMPARE(window.size(), QSize(508, window.menuBar()->height() + 455));
+
+        QList<QAction*> menu = window.menuBar()->actions();
+        QCOMPARE(menu.size(), 1);
+        QCOMPARE(menu[0]->objectName(), "mnuAuthor");
+        QCOMPARE(menu[0]->text(), "About The Author");
+        QVERIFY(!menu[0]->menu());
+
+        auto& Timer1 = Find<QTimer>(window, "Timer1");
+        QVERIFY(!Timer1.isActive());
+        QCOMPARE(Timer1.interval(), 10);
+        QCOMPARE(Timer1.timerType(), Qt::PreciseTimer);
+    }
+
+    void controls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("Frame1") << "Frame1"
+                                << "" << FromTwips(1808, 5910, 4005, 810) << "Controls" << true;
+        QTest::newRow("cmdStart") << "cmdStart"
+                                  << "Frame1" << FromTwips(105, 255, 1215, 405) << "Start Animation" << true;
+        QTest::newRow("Command1") << "Command1"
+                                  << "Frame1" << FromTwips(1320, 255, 1215, 405) << "Stop Animation" << true;
+        QTest::newRow("cmdClear") << "cmdClear"
+                                  << "Frame1" << FromTwips(2535, 255, 1350, 405) << "Clear PictureBox"
+                                  << true;
+        QTest::newRow("Frame2") << "Frame2"
+                                << "" << FromTwips(60, 30, 7470, 5760) << "Picture" << true;
+        QTest::newRow("picBack") << "picBack"
+                                 << "Frame2" << FromTwips(135, 270, 7200, 5400) << "" << true;
+        QTest::newRow("picBuff") << "picBuff"
+                                 << "Frame2" << FromTwips(135, 270, 7200, 5400) << "" << false;
+        QTest::newRow("Sprite1") << "Sprite1"
+                                 << "" << FromTwips(4410, 390, 480, 480) << "" << false;
+        QTest::newRow("Sprite2") << "Sprite2"
+                                 << "" << FromTwips(5070, 405, 480, 480) << "" << false;
+        QTest::newRow("Sprite3") << "Sprite3"
+                                 << "" << FromTwips(5685, 405, 480, 480) << "" << false;
+        QTest::newRow("Mask") << "Mask"
+                              << "" << FromTwips(6270, 405, 480, 480) << "" << false;
+    }
+
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, caption);
+        QFETCH(bool, shown);
+        frmMain window(picture("back.jpg").toStdString());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto& control = Find(window, qPrintable(name));
+        if (parent.isEmpty())
+            QCOMPARE(control.parentWidget(), window.centralWidget());
+        else
+            QCOMPARE(control.parentWidget()->objectName(), parent);
+        QCOMPARE(control.geometry(), geometry);
+        QCOMPARE(control.isVisible(), shown);
+        if (auto* frame = qobject_cast<QGroupBox*>(&control))
+            QCOMPARE(frame->title(), caption);
+        else if (auto* button = qobject_cast<QPushButton*>(&control))
+            QCOMPARE(button->text(), caption);
+    }
+
+    void stopAnimationHasTheFocus()
+    {
+        frmMain window(picture("back.jpg").toStdString());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        for (const char* name : { "Command1", "cmdStart", "cmdClear", "Command1" }) {
+            QCOMPARE(QApplication::focusWidget(), &Find(window, name));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+    }
+
+    void startStopClear()
+    {
+        frmMain window(picture("back.jpg").toStdString());
+        window.show();
+        auto& picBack = Find<PictureBoxWidget>(window, "picBack");
+        auto& Timer1 = Find<QTimer>(window, "Timer1");
+        const Surface background = picBack.surface().clone();
+
+        QTest::mouseClick(&Find(window, "cmdClear"), Qt::LeftButton);
+        QVERIFY(picBack.surface() == background);
+
+        QTest::mouseClick(&Find(window, "cmdStart"), Qt::LeftButton);
+        QVERIFY(Timer1.isActive());
+        QTRY_VERIFY(picBack.surface() != background);
+
+        QTest::mouseClick(&Find(window, "Command1"), Qt::LeftButton);
+        QVERIFY(!Timer1.isActive());
+        const Surface stopped = picBack.surface().clone();
+        QTest::qWait(50);
+        QVERIFY(picBack.surface() == stopped);
+
+        QTest::mouseClick(&Find(window, "cmdClear"), Qt::LeftButton);
+        QVERIFY(picBack.surface() == background);
+        QVERIFY(Find<PictureBoxWidget>(window, "picBuff").surface() == background);
+    }
+
+    void startingTwiceKeepsOneTimer()
+    {
+        frmMain window(picture("back.jpg").toStdString());
+        auto& Timer1 = Find<QTimer>(window, "Timer1");
+        window.cmdStart_Click();
+        const int timerId = Timer1.timerId();
+        QTest::qSleep(6);
+        window.cmdStart_Click();
+        QCOMPARE(Timer1.timerId(), timerId);
+        QCOMPARE(Timer1.interval(), 10);
+        // Started afresh, the timer would be 10 ms from its next tick again.
+        QVERIFY2(Timer1.remainingTime() < 8, qPrintable(QString::number(Timer1.remainingTime())));
+        QCOMPARE(window.findChildren<QTimer*>().size(), 1);
+        window.Command1_Click();
+        window.Command1_Click();
+        QVERIFY(!Timer1.isActive());
+    }
+
+    void theSceneShowsItsSurface()
+    {
+        frmMain window(picture("back.jpg").toStdString());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.hide();
+        for (int tick = 0; tick < 20; ++tick)
+            window.Timer1_Timer();
+        window.show();
+        auto& picBack = Find<PictureBoxWidget>(window, "picBack");
+        QImage shown = picBack.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const Surface& scene = picBack.surface();
+        QCOMPARE(shown.size(), QSize(scene.width(), scene.height()));
+        for (int y = 0; y < scene.height(); ++y)
+            for (int x = 0; x < scene.width(); ++x)
+                if (shown.pixel(x, y) != scene.pixel(x, y))
+                    QFAIL(qPrintable(QString("pixel (%1, %2) shows %3, not %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(shown.pixel(x, y), 8, 16)
+                                         .arg(scene.pixel(x, y), 8, 16)));
+    }
+
+    void backgroundSize_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("larger") << "large.jpg" << QSize(800, 600);
+        QTest::newRow("smaller") << "small.jpg" << QSize(200, 100);
+    }
+
+    void backgroundSize()
+    {
+        QFETCH(QString, file);
+        QFETCH(QSize, size);
+        frmMain window(picture(qPrintable(file)).toStdString());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const char* name : { "picBack", "picBuff" }) {
+            auto& box = Find<PictureBoxWidget>(window, name);
+            QCOMPARE(box.geometry(), QRect(FromTwips(135, 270, 0, 0).topLeft(), size));
+            QCOMPARE(box.ScaleWidth(), float(size.width()));
+            QCOMPARE(box.ScaleHeight(), float(size.height()));
+        }
+        QCOMPARE(Find(window, "Frame2").geometry(), FromTwips(60, 30, 7470, 5760));
+        QCOMPARE(window.centralWidget()->size(), QSize(508, 455));
+    }
+
+    void missingBackground()
+    {
+        const std::string missing = picture("missing.jpg").toStdString();
+        try {
+            frmMain window(missing);
+            QFAIL("no error");
+        } catch (const tamberlow::Error& error) {
+            QVERIFY2(std::string(error.what()).find(missing) != std::string::npos, error.what());
+        }
+    }
+
+    void aboutDialogIsModalAndTheAnimationGoesOn()
+    {
+        frmMain window(picture("back.jpg").toStdString());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto& picBack = Find<PictureBoxWidget>(window, "picBack");
+        window.cmdStart_Click();
+
+        bool modal = false;
+        bool stampedBehind = false;
+        QString title;
+        WithAboutDialog(window, [&](frmAuthor& dialog) {
+            modal = QApplication::activeModalWidget() == &dialog;
+            title = dialog.windowTitle();
+            const Surface before = picBack.surface().clone();
+            stampedBehind = QTest::qWaitFor([&] { return picBack.surface() != before; });
+        });
+        QCOMPARE(title, "About The Author");
+        QVERIFY(modal);
+        QVERIFY(stampedBehind);
+        QVERIFY(!window.findChild<frmAuthor*>());
+    }
+
+    void aboutDialogOpensAfresh()
+    {
+        frmMain window(picture("back.jpg").toStdString());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QColor standard = QPlainTextEdit().palette().color(QPalette::Text);
+        QList<QColor> colours;
+        auto hoverThenRecord = [&](frmAuthor& dialog) {
+            auto& Text1 = Find<QPlainTextEdit>(dialog, "Text1");
+            colours << Text1.palette().color(QPalette::Text);
+            QMouseEvent move(
+                QEvent::MouseMove, QPointF(4, 4), QPointF(4, 4), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&Find(dialog, "Frame1"), &move);
+            colours << Text1.palette().color(QPalette::Text);
+        };
+        WithAboutDialog(window, hoverThenRecord);
+        WithAboutDialog(window, hoverThenRecord);
+        QCOMPARE(colours, QList<QColor>({ standard, QColor(0, 0, 255), standard, QColor(0, 0, 255) }));
+    }
+};
+
+QTEST_MAIN(frmMainTest)
+#include "frmMainTest.moc"
