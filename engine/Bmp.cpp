@@ -111,6 +111,8 @@ namespace {
         if (bytes.size() - FileHeaderSize < headerSize)
             throw Error("the bitmap header is truncated");
         std::span<const std::uint8_t> header = bytes.subspan(FileHeaderSize, headerSize);
+        if (pixelOffset > bytes.size())
+            throw Error("the pixel data starts beyond the end of the file");
 
         Format format;
         std::int64_t width = 0;
@@ -237,8 +239,6 @@ Surface DecodeBmp(std::span<const std::uint8_t> bytes)
     // The file-size field at offset 2 is not read: common writers fill it wrongly,
     // and the pixel offset and the data actually present are what matter.
     std::size_t pixelOffset = U32(bytes, 10);
-    if (pixelOffset > bytes.size())
-        throw Error("the pixel data starts beyond the end of the file");
     Format format = ReadFormat(bytes, pixelOffset);
 
     std::uint64_t rowBits = std::uint64_t(format.width) * std::uint64_t(format.bitsPerPixel);

@@ -1,0 +1,336 @@
+#include "engine/Bmp.h"
+
+#include "engine/Error.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace tamberlow;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put16(Bytes& bytes, std::size_t at, std::uint32_t value)
+{
+    bytes[at] = std::uint8_t(value);
+    bytes[at + 1] = std::uint8_t(value >> 8);
+}
+
+void Put32(Bytes& bytes, std::size_t at, std::uint32_t value)
+{
+    Put16(bytes, at, value & 0xFFFF);
+    Put16(bytes, at + 2, value >> 16);
+}
+
+// The fields of a small bitmap file with an information header, which each case
+// below sets or spoils; File() lays them out as a writer would.
+struct Bitmap {
+    std::uint32_t headerSize = 40;
+    std::int32_t width = 2;
+    std::int32_t height = 2;
+    std::uint32_t planes = 1;
+    std::uint32_t bitsPerPixel = 24;
+    std::uint32_t compression = 0;
+    std::uint32_t coloursUsed = 0;
+    Bytes afterHeader; // masks of a 40-byte header, or the palette
+    Bytes pixels;
+    std::int64_t pixelOffsetChange = 0;
+
+    [[nodiscard]] Bytes File() const
+    {
+        Bytes file(14 + headerSize, 0);
+        file[0] = 'B';
+        file[1] = 'M';
+        file.insert(file.end(), afterHeader.begin(), afterHeader.end());
+        std::size_t pixelOffset = file.size();
+        file.insert(file.end(), pixels.begin(), pixels.end());
+        Put32(file, 2, std::uint32_t(file.size()));
+        Put32(file, 10, std::uint32_t(std::int64_t(pixelOffset) + pixelOffsetChange));
+        Put32(file, 14, headerSize);
+        Put32(file, 18, std::uint32_t(width));
+        Put32(file, 22, std::uint32_t(height));
+        Put16(file, 26, planes);
+        Put16(file, 28, bitsPerPixel);
+        Put32(file, 30, compression);
+        Put32(file, 46, coloursUsed);
+        return file;
+    }
+};
+
+// 2 x 2 pixels at 24 bits: rows of 6 bytes padded to 8, bottom row first.
+Bytes TwoByTwoPixels()
+{
+    return { 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 0, 0, 0 };
+}
+
+Bytes ReadFile(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(stream), {} };
+}
+
+template<typename Change> Bitmap Made(Change change)
+{
+    Bitmap bitmap;
+    change(bitmap);
+    return bitmap;
+}
+
+std::string DecodeError(const Bytes& file)
+{
+    try {
+        (void)DecodeBmp(file);
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+struct SpriteFile {
+    const char* name;
+    int pureBlack; // besides the 448 white pixels outside the disc
+};
+
+} // namespace
+
+TEST(Bmp, SpritesDecodeToTheirFilesPixelsRowsBottomUp)
+{
+    const SpriteFile sprites[]
+        = { { "Mask.bmp", 500 }, { "Sprite1.bmp", 0 }, { "Sprite2.bmp", 0 }, { "Sprite3.bmp", 0 } };
+    for (const SpriteFile& sprite : sprites) {
+        SCOPED_TRACE(sprite.name);
+        Bytes file = ReadFile(std::string(TAMBERLOW_ASSETS) + "/" + sprite.name);
+        ASSERT_EQ(file.size(), 3128u);
+        Surface surface = DecodeBmp(file);
+        ASSERT_EQ(surface.width(), 32);
+        ASSERT_EQ(surface.height(), 32);
+        int white = 0;
+        int black = 0;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                // Blue, green, red from offset 54, 96 bytes a row, the bottom row first.
+                const std::uint8_t* at = file.data() + 54 + (31 - y) * 96 + x * 3;
+                Pixel expected = Rgb(at[2], at[1], at[0]);
+                ASSERT_EQ(surface.pixel(x, y), expected) << "pixel (" << x << ", " << y << ")";
+                white += expected == White;
+                black += expected == Black;
+            }
+        }
+        EXPECT_EQ(white, 448);
+        EXPECT_EQ(black, sprite.pureBlack);
+        for (int corner : { 0, 31 }) {
+            EXPECT_EQ(surface.pixel(corner, corner), White);
+            EXPECT_EQ(surface.pixel(31 - corner, corner), White);
+        }
+        EXPECT_NE(surface.pixel(16, 16), White) << "the centre of the disc";
+    }
+}
+
+TEST(Bmp, ReadsEveryDepthAndLayout)
+{
+    struct Case {
+        const char* name;
+        Bitmap bitmap;
+        std::vector<Pixel> expected; // top row first
+    };
+    Bitmap onebit = Made([](Bitmap& b) {
+        b.width = 9, b.height = 2, b.bitsPerPixel = 1;
+        b.afterHeader = { 0, 0, 0, 0, 255, 255, 255, 0 };
+        b.pixels = { 0b10101010, 0b10000000, 0, 0, 0b01010101, 0, 0, 0 };
+    });
+    Bitmap fourbit = Made([](Bitmap& b) {
+        b.width = 3, b.height = -2, b.bitsPerPixel = 4, b.coloursUsed = 3;
+        b.afterHeader = { 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0 };
+        b.pixels = { 0x01, 0x20, 0, 0, 0x21, 0x00, 0, 0 };
+    });
+    Bitmap eightbit = Made([](Bitmap& b) {
+        b.width = 2, b.height = 1, b.bitsPerPixel = 8, b.coloursUsed = 2;
+        b.afterHeader = { 1, 2, 3, 0, 4, 5, 6, 0 };
+        b.pixels = { 1, 0, 0, 0 };
+    });
+    // 5-bit channels widen by v * 255 / 31, rounded: 10 -> 82, 31 -> 255.
+    Bitmap rgb555 = Made([](Bitmap& b) {
+        b.width = 2, b.height = 1, b.bitsPerPixel = 16;
+        b.pixels = { 0x00, 0x7C, 0x4A, 0x29 }; // red 31; then red 10, green 10, blue 10
+    });
+    // 5-6-5 masks after a 40-byte header; 6-bit green 32 -> 130.
+    Bitmap rgb565 = Made([](Bitmap& b) {
+        b.width = 1, b.height = 1, b.bitsPerPixel = 16, b.compression = 3;
+        b.afterHeader = { 0x00, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0 };
+        b.pixels = { 0x1F, 0x04, 0, 0 }; // green 32, blue 31
+    });
+    Bitmap rgb32 = Made([](Bitmap& b) {
+        b.width = 2, b.height = 1, b.bitsPerPixel = 32;
+        b.pixels = { 10, 20, 30, 0x55, 40, 50, 60, 0 }; // the fourth byte is not alpha
+    });
+    // A version 5 header holds its masks at offset 40; here red and blue swapped.
+    Bitmap v5 = Made([](Bitmap& b) {
+        b.headerSize = 124, b.width = 1, b.height = 1, b.bitsPerPixel = 32, b.compression = 3;
+        b.pixels = { 10, 20, 30, 0 };
+    });
+    Bitmap topDown = Made([](Bitmap& b) {
+        b.width = 2, b.height = -2;
+        b.pixels = TwoByTwoPixels();
+        b.pixels.resize(14); // the last row without its padding
+    });
+
+    std::vector<Case> cases {
+        { "1 bit, a row across two bytes", onebit,
+            { Black, White, Black, White, Black, White, Black, White, Black, //
+                White, Black, White, Black, White, Black, White, Black, White } },
+        { "4 bits, top-down, 3 colours", fourbit,
+            { Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255), Rgb(0, 0, 255), Rgb(0, 255, 0),
+                Rgb(255, 0, 0) } },
+        { "8 bits, 2 colours", eightbit, { Rgb(6, 5, 4), Rgb(3, 2, 1) } },
+        { "16 bits 5-5-5", rgb555, { Rgb(255, 0, 0), Rgb(82, 82, 82) } },
+        { "16 bits 5-6-5 bit fields", rgb565, { Rgb(0, 130, 255) } },
+        { "32 bits", rgb32, { Rgb(30, 20, 10), Rgb(60, 50, 40) } },
+        { "32 bits, version 5 header", v5, { Rgb(10, 20, 30) } },
+        { "24 bits, top-down, short last row", topDown,
+            { Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255), Rgb(0, 255, 255) } },
+    };
+    for (Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Bytes file = test.bitmap.File();
+        if (test.bitmap.headerSize == 124) {
+            Put32(file, 14 + 40, 0x000000FF);
+            Put32(file, 14 + 44, 0x0000FF00);
+            Put32(file, 14 + 48, 0x00FF0000);
+        }
+        Surface surface = DecodeBmp(file);
+        int width = std::abs(test.bitmap.width);
+        ASSERT_EQ(surface.width(), width);
+        ASSERT_EQ(surface.height(), std::abs(test.bitmap.height));
+        for (std::size_t index = 0; index < test.expected.size(); ++index) {
+            int x = int(index) % width;
+            int y = int(index) / width;
+            EXPECT_EQ(surface.pixel(x, y), test.expected[index]) << "pixel (" << x << ", " << y << ")";
+        }
+    }
+}
+
+TEST(Bmp, OS2CoreHeaderWithThreeBytePalette)
+{
+    Bytes file { 'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0 };
+    Bytes core { 12, 0, 0, 0, 2, 0, 1, 0, 1, 0, 1, 0 }; // 2 x 1, 1 plane, 1 bit
+    Bytes palette { 0, 0, 200, 100, 0, 0 };
+    Bytes pixels { 0b01000000, 0, 0, 0 };
+    for (const Bytes* part : { &core, &palette, &pixels })
+        file.insert(file.end(), part->begin(), part->end());
+    Surface surface = DecodeBmp(file);
+    ASSERT_EQ(surface.width(), 2);
+    ASSERT_EQ(surface.height(), 1);
+    EXPECT_EQ(surface.pixel(0, 0), Rgb(200, 0, 0));
+    EXPECT_EQ(surface.pixel(1, 0), Rgb(0, 0, 100));
+}
+
+// Writers often get the file-size field wrong, so it must not matter.
+TEST(Bmp, IgnoresAWrongFileSizeField)
+{
+    Bitmap bitmap;
+    bitmap.pixels = TwoByTwoPixels();
+    Bytes file = bitmap.File();
+    Put32(file, 2, 12345678);
+    Surface surface = DecodeBmp(file);
+    EXPECT_EQ(surface.pixel(0, 1), Rgb(255, 0, 0));
+}
+
+TEST(Bmp, RefusesMalformedFilesWithTheReason)
+{
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::string reason;
+    };
+    auto with = [](auto change) {
+        return Made([&](Bitmap& bitmap) {
+            bitmap.pixels = TwoByTwoPixels();
+            change(bitmap);
+        }).File();
+    };
+    Bytes good = with([](Bitmap&) {});
+    Bytes truncatedInfo(good.begin(), good.begin() + 40);
+    Bytes beyondEnd = good;
+    Put32(beyondEnd, 10, std::uint32_t(good.size() + 1));
+    Bytes truncatedMasks = with([](Bitmap& b) { b.bitsPerPixel = 16, b.compression = 3, b.pixels.clear(); });
+    truncatedMasks.resize(14 + 40 + 8);
+    Put32(truncatedMasks, 10, std::uint32_t(truncatedMasks.size()));
+
+    const std::string limit = "larger than the limit of 268,435,456 pixels and 65,535 on a side";
+    const std::vector<Case> cases {
+        { "no file header", Bytes { 'B', 'M', 0, 0, 0, 0 }, "the bitmap header is truncated" },
+        { "no information header", Bytes(good.begin(), good.begin() + 16), "the bitmap header is truncated" },
+        { "information header cut short", truncatedInfo, "the bitmap header is truncated" },
+        { "pixel offset past the end", beyondEnd, "the pixel data starts beyond the end of the file" },
+        { "not BM", Bytes { 'B', 'A', 0 }, "it is not a bitmap file: it does not start with \"BM\"" },
+        { "header of 64 bytes", with([](Bitmap& b) { b.headerSize = 64; }),
+            "a bitmap information header of 64 bytes is not a kind this program reads" },
+        { "two planes", with([](Bitmap& b) { b.planes = 2; }),
+            "the bitmap has 2 colour planes; it must have 1" },
+        { "7 bits", with([](Bitmap& b) { b.bitsPerPixel = 7; }),
+            "the bitmap has 7 bits per pixel, which is not a valid depth" },
+        { "0 bits", with([](Bitmap& b) { b.bitsPerPixel = 0; }),
+            "the bitmap has 0 bits per pixel, which is not a valid depth" },
+        { "zero width", with([](Bitmap& b) { b.width = 0; }),
+            "the bitmap is 0 × 2 pixels; a picture needs at least 1 × 1" },
+        { "zero height", with([](Bitmap& b) { b.height = 0; }),
+            "the bitmap is 2 × 0 pixels; a picture needs at least 1 × 1" },
+        { "negative width", with([](Bitmap& b) { b.width = -5; }),
+            "the bitmap is -5 × 2 pixels; a picture needs at least 1 × 1" },
+        { "most negative height",
+            with([](Bitmap& b) { b.height = std::numeric_limits<std::int32_t>::min(); }),
+            "the bitmap is 2 × 2147483648 pixels, " + limit },
+        { "70000 x 70000", with([](Bitmap& b) { b.width = b.height = 70000; }),
+            "the bitmap is 70000 × 70000 pixels, " + limit },
+        { "65535 x 65535", with([](Bitmap& b) { b.width = b.height = 65535; }),
+            "the bitmap is 65535 × 65535 pixels, " + limit },
+        { "8-bit run lengths", with([](Bitmap& b) { b.bitsPerPixel = 8, b.compression = 1; }),
+            "compression method 1 (8-bit run-length encoding) is not supported" },
+        { "embedded JPEG", with([](Bitmap& b) { b.compression = 4; }),
+            "compression method 4 (embedded JPEG) is not supported" },
+        { "bit fields at 24 bits", with([](Bitmap& b) { b.compression = 3; }),
+            "bit-field compression does not go with 24 bits per pixel" },
+        { "bit-field masks cut short", truncatedMasks, "the bitmap's bit-field masks are truncated" },
+        { "overlapping masks", with([](Bitmap& b) {
+             b.bitsPerPixel = 16, b.compression = 3;
+             b.afterHeader = { 0xFF, 0, 0, 0, 0x0F, 0, 0, 0, 0, 0xFF, 0, 0 };
+         }),
+            "the bit-field masks of the bitmap overlap" },
+        { "broken mask", with([](Bitmap& b) {
+             b.bitsPerPixel = 16, b.compression = 3;
+             b.afterHeader = { 0x05, 0, 0, 0, 0xF0, 0, 0, 0, 0, 0xFF, 0, 0 };
+         }),
+            "a bit-field mask of the bitmap is not one run of bits" },
+        { "mask wider than the pixel", with([](Bitmap& b) {
+             b.bitsPerPixel = 16, b.compression = 3;
+             b.afterHeader = { 0x1F, 0, 0, 0, 0xE0, 0x07, 0, 0, 0, 0xF8, 0x01, 0 };
+         }),
+            "a bit-field mask of the bitmap is wider than its 16-bit pixels" },
+        { "300 colours", with([](Bitmap& b) { b.bitsPerPixel = 8, b.coloursUsed = 300; }),
+            "the bitmap's palette has 300 colours, more than 256 for 8 bits per pixel" },
+        { "palette runs into the pixels", with([](Bitmap& b) { b.bitsPerPixel = 4; }),
+            "the bitmap's palette of 16 colours does not fit before its pixel data" },
+        { "colour beyond the palette", with([](Bitmap& b) {
+             b.bitsPerPixel = 8, b.coloursUsed = 1, b.afterHeader = { 0, 0, 0, 0 };
+             b.pixels = { 0, 1, 0, 0, 0, 0, 0, 0 };
+         }),
+            "a pixel of the bitmap is colour 1 of a palette of 1" },
+        { "pixel data cut short", with([](Bitmap& b) { b.pixels.resize(13); }),
+            "the pixel data is truncated: 2 × 2 pixels at 24 bits need 14 bytes, and the file holds 13 after "
+            "the "
+            "pixel offset" },
+        { "pixel data inside the header", with([](Bitmap& b) { b.pixelOffsetChange = -20; }),
+            "the bitmap's pixel data starts inside its header" },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(DecodeError(test.file), test.reason);
+    }
+}

@@ -1,0 +1,462 @@
+#include "engine/PictureLoader.h"
+
+#include "engine/Bmp.h"
+#include "engine/Error.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace tamberlow;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+const std::string JpegFolder = std::string(TAMBERLOW_TEST_DATA) + "/jpeg/";
+
+Bytes ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(stream), {} };
+}
+
+// A picture as plain pixels, apart from Surface, so that the references and the
+// transforms below owe nothing to the code under test.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<Pixel> pixels;
+
+    [[nodiscard]] Pixel at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + x]; }
+};
+
+// A PPM or PGM as djpeg writes it: "P6\n37 23\n255\n" and the samples.
+Image ReadNetpbm(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    std::string magic;
+    int maximum = 0;
+    Image image;
+    stream >> magic >> image.width >> image.height >> maximum;
+    stream.get();
+    EXPECT_TRUE((magic == "P5" || magic == "P6") && maximum == 255) << path;
+    std::size_t channels = magic == "P6" ? 3 : 1;
+    Bytes samples(std::size_t(image.width) * std::size_t(image.height) * channels);
+    stream.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size()));
+    EXPECT_TRUE(stream) << path << " is shorter than its header says";
+    for (std::size_t at = 0; at < samples.size(); at += channels)
+        image.pixels.push_back(channels == 3 ? Rgb(samples[at], samples[at + 1], samples[at + 2])
+                                             : Rgb(samples[at], samples[at], samples[at]));
+    return image;
+}
+
+std::string Describe(Pixel pixel)
+{
+    return "(" + std::to_string(Red(pixel)) + ", " + std::to_string(Green(pixel)) + ", "
+        + std::to_string(Blue(pixel)) + ") with top byte " + std::to_string(pixel >> 24);
+}
+
+testing::AssertionResult SamePixels(const Surface& surface, const Image& expected)
+{
+    if (surface.width() != expected.width || surface.height() != expected.height)
+        return testing::AssertionFailure()
+            << "the picture is " << surface.width() << " × " << surface.height() << ", expected "
+            << expected.width << " × " << expected.height;
+    int differing = 0;
+    std::string first;
+    for (int y = 0; y < expected.height; ++y)
+        for (int x = 0; x < expected.width; ++x)
+            if (surface.pixel(x, y) != expected.at(x, y) && differing++ == 0)
+                first = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is "
+                    + Describe(surface.pixel(x, y)) + ", expected " + Describe(expected.at(x, y));
+    if (differing > 0)
+        return testing::AssertionFailure() << differing << " pixels differ; the first, " << first;
+    return testing::AssertionSuccess();
+}
+
+Image MirroredLeftToRight(const Image& in)
+{
+    Image out { in.width, in.height, {} };
+    for (int y = 0; y < in.height; ++y)
+        for (int x = 0; x < in.width; ++x)
+            out.pixels.push_back(in.at(in.width - 1 - x, y));
+    return out;
+}
+
+// The left column, read upwards, becomes the top row.
+Image TurnedClockwise(const Image& in)
+{
+    Image out { in.height, in.width, {} };
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            out.pixels.push_back(in.at(y, in.height - 1 - x));
+    return out;
+}
+
+// What a viewer does to show a picture upright, as the Exif standard lists it for
+// each orientation: mirror, then turn clockwise so many quarters.
+Image Upright(Image image, int orientation)
+{
+    struct Steps {
+        bool mirror;
+        int quarters;
+    };
+    const Steps steps[] = { { false, 0 }, { true, 0 }, { false, 2 }, { true, 2 }, { true, 3 }, { false, 1 },
+        { true, 1 }, { false, 3 } };
+    Steps step = steps[orientation - 1];
+    if (step.mirror)
+        image = MirroredLeftToRight(image);
+    for (int quarter = 0; quarter < step.quarters; ++quarter)
+        image = TurnedClockwise(image);
+    return image;
+}
+
+void PutBigEndian16(Bytes& bytes, std::size_t at, unsigned value)
+{
+    bytes[at] = std::uint8_t(value >> 8);
+    bytes[at + 1] = std::uint8_t(value);
+}
+
+// An APP1 segment holding an Exif TIFF block, big- or little-endian, whose IFD0
+// has an image-width entry and then the orientation; change() may spoil the block.
+Bytes ExifSegment(bool littleEndian, unsigned orientation, const std::function<void(Bytes&)>& change = {})
+{
+    Bytes tiff;
+    auto put = [&](std::uint32_t value, int size) {
+        for (int index = 0; index < size; ++index) {
+            int shift = 8 * (littleEndian ? index : size - 1 - index);
+            tiff.push_back(std::uint8_t(value >> shift));
+        }
+    };
+    tiff.push_back(littleEndian ? 'I' : 'M');
+    tiff.push_back(littleEndian ? 'I' : 'M');
+    put(42, 2);
+    put(8, 4); // IFD0 right after the header
+    put(2, 2);
+    put(0x0100, 2), put(3, 2), put(1, 4), put(37, 2), put(0, 2);
+    put(0x0112, 2), put(3, 2), put(1, 4), put(orientation, 2), put(0, 2);
+    put(0, 4); // no IFD1
+    if (change)
+        change(tiff);
+    const Bytes start { 0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0 };
+    Bytes segment(start.size() + tiff.size());
+    std::copy(tiff.begin(), tiff.end(), std::copy(start.begin(), start.end(), segment.begin()));
+    PutBigEndian16(segment, 2, unsigned(segment.size() - 2));
+    return segment;
+}
+
+Bytes WithSegmentAfterSoi(const Bytes& jpeg, const Bytes& segment)
+{
+    Bytes result(jpeg.size() + segment.size());
+    auto at = std::copy(jpeg.begin(), jpeg.begin() + 2, result.begin());
+    std::copy(jpeg.begin() + 2, jpeg.end(), std::copy(segment.begin(), segment.end(), at));
+    return result;
+}
+
+std::size_t FindMarker(const Bytes& jpeg, std::uint8_t marker)
+{
+    for (std::size_t at = 0; at + 1 < jpeg.size(); ++at)
+        if (jpeg[at] == 0xFF && jpeg[at + 1] == marker)
+            return at;
+    ADD_FAILURE() << "no marker " << int(marker);
+    return 0;
+}
+
+std::string DecodeError(const Bytes& bytes)
+{
+    try {
+        (void)DecodePicture(bytes);
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+struct GoodJpeg {
+    const char* name;
+    const char* reference;
+};
+
+const GoodJpeg GoodJpegs[] = {
+    { "baseline.jpg", "baseline.ppm" },
+    { "progressive.jpg", "progressive.ppm" },
+    { "greyscale.jpg", "greyscale.pgm" },
+    { "cmyk.jpg", "cmyk.ppm" },
+    { "ycck.jpg", "ycck.ppm" },
+};
+
+// A fresh folder for the files of one test, removed afterwards.
+class PictureFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tamberlow-loader-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_, ignored))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    std::filesystem::path Write(const std::string& name, const Bytes& bytes)
+    {
+        std::filesystem::path path = folder_ / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+
+    void ExpectRefusal(const std::filesystem::path& path, const std::string& reason)
+    {
+        Clock::time_point start = Clock::now();
+        std::string message = "no error";
+        try {
+            (void)LoadPicture(path);
+        } catch (const Error& error) {
+            message = error.what();
+        }
+        // A pipe, a device, a huge header or a huge file must be refused at once.
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(message, "Cannot load the picture \"" + path.string() + "\": " + reason + ".");
+    }
+
+    std::filesystem::path folder_;
+};
+
+} // namespace
+
+TEST(PictureLoader, JpegsDecodeAsDjpegDecodesThem)
+{
+    for (const GoodJpeg& jpeg : GoodJpegs) {
+        SCOPED_TRACE(jpeg.name);
+        Surface surface = LoadPicture(JpegFolder + jpeg.name);
+        EXPECT_TRUE(SamePixels(surface, ReadNetpbm(JpegFolder + jpeg.reference)));
+    }
+}
+
+TEST(PictureLoader, LoadsABitmapByItsContent)
+{
+    std::string sprite = std::string(TAMBERLOW_ASSETS) + "/Sprite2.bmp";
+    EXPECT_TRUE(LoadPicture(sprite) == DecodeBmp(ReadFile(sprite)));
+}
+
+TEST(PictureLoader, TurnsPicturesUprightAsTheirExifOrientationSays)
+{
+    Bytes jpeg = ReadFile(JpegFolder + "baseline.jpg");
+    Image stored = ReadNetpbm(JpegFolder + "baseline.ppm");
+    for (bool littleEndian : { false, true }) {
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            SCOPED_TRACE((littleEndian ? "little-endian, orientation " : "big-endian, orientation ")
+                + std::to_string(orientation));
+            Surface surface
+                = DecodePicture(WithSegmentAfterSoi(jpeg, ExifSegment(littleEndian, unsigned(orientation))));
+            EXPECT_TRUE(SamePixels(surface, Upright(stored, orientation)));
+        }
+    }
+}
+
+TEST(PictureLoader, ABrokenExifBlockLeavesThePictureAsStored)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> change;
+    };
+    const Case cases[] = {
+        { "IFD0 beyond the block", [](Bytes& tiff) { tiff[4] = 0x7F; } },
+        { "IFD0 at the very end", [](Bytes& tiff) { tiff[7] = std::uint8_t(tiff.size()); } },
+        { "more entries than the block holds, none the orientation",
+            [](Bytes& tiff) { tiff[8] = tiff[9] = 0xFF, tiff[23] = 0x13; } },
+        { "IFD0 linked to itself, without the orientation",
+            [](Bytes& tiff) { tiff[23] = 0x13, tiff[37] = 8; } },
+        { "block cut after the first entry", [](Bytes& tiff) { tiff.resize(22); } },
+        { "block cut inside its header", [](Bytes& tiff) { tiff.resize(5); } },
+        { "orientation 9", [](Bytes& tiff) { tiff[31] = 9; } },
+        { "orientation as a LONG", [](Bytes& tiff) { tiff[25] = 4; } },
+        { "not TIFF", [](Bytes& tiff) { tiff[3] = 43; } },
+        { "unknown byte order", [](Bytes& tiff) { tiff[0] = 'X'; } },
+    };
+    Bytes jpeg = ReadFile(JpegFolder + "baseline.jpg");
+    Image stored = ReadNetpbm(JpegFolder + "baseline.ppm");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        // Big-endian, so the orientation's value is the last byte of its field.
+        Surface surface = DecodePicture(WithSegmentAfterSoi(jpeg, ExifSegment(false, 6, test.change)));
+        EXPECT_TRUE(SamePixels(surface, stored));
+    }
+}
+
+TEST(PictureLoader, IgnoresStrayBytesBetweenHeaderSegments)
+{
+    Bytes jpeg = ReadFile(JpegFolder + "baseline.jpg");
+    std::size_t quantisation = FindMarker(jpeg, 0xDB);
+    jpeg.insert(jpeg.begin() + std::ptrdiff_t(quantisation), { 0x00, 0x12, 0xFF, 0x00 });
+    EXPECT_TRUE(SamePixels(DecodePicture(jpeg), ReadNetpbm(JpegFolder + "baseline.ppm")));
+}
+
+TEST(PictureLoader, NamesWhatAnUnsupportedPictureIs)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    };
+    const Case cases[] = {
+        { "PNG", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR",
+            "it is a PNG picture, which is not supported; only JPEG and BMP pictures are" },
+        { "GIF", "GIF89a\x01\0\x01\0",
+            "it is a GIF picture, which is not supported; only JPEG and BMP pictures are" },
+        { "WebP", std::string("RIFF\0\0\0\0WEBPVP8 ", 16),
+            "it is a WebP picture, which is not supported; only JPEG and BMP pictures are" },
+        { "TIFF", std::string("II*\0\x08\0\0\0", 8),
+            "it is a TIFF picture, which is not supported; only JPEG and BMP pictures are" },
+        { "text", "Hello,\r\n\tworld\n", "it is text, not a picture" },
+        { "binary", std::string("\x01\x02\x03\0", 4), "it is not a JPEG or BMP file" },
+        { "two bytes", "\xFF\xD8", "it is only 2 bytes long, too short to be a picture" },
+        { "nothing", "", "it is empty" },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(DecodeError(Bytes(test.bytes.begin(), test.bytes.end())), test.reason);
+    }
+}
+
+TEST_F(PictureFiles, EveryFailureNamesTheFileAndTheReason)
+{
+    Bytes jpeg = ReadFile(JpegFolder + "baseline.jpg");
+    std::size_t frame = FindMarker(jpeg, 0xC0);
+    std::size_t scan = FindMarker(jpeg, 0xDA);
+    auto changed = [&](const std::function<void(Bytes&)>& change) {
+        Bytes copy = jpeg;
+        change(copy);
+        return copy;
+    };
+    auto cut = [&](std::size_t size) { return Bytes(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(size)); };
+    auto text = [](const std::string& bytes) { return Bytes(bytes.begin(), bytes.end()); };
+    Bytes flatBitmap { 'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0 };
+    flatBitmap.resize(58);
+    flatBitmap[26] = 1, flatBitmap[28] = 24; // 1 x 0 pixels, 1 plane, 24 bits
+
+    struct Case {
+        const char* name;
+        std::function<std::filesystem::path()> make;
+        std::string reason;
+    };
+    const std::string truncated = "the JPEG data is truncated (libjpeg: \"Premature end of JPEG file\")";
+    const std::vector<Case> cases {
+        { "missing", [&] { return folder_ / "back.jpg"; }, "it does not exist" },
+        { "a directory", [&] { return folder_; }, "it is a directory" },
+        { "beneath a file", [&] { return Write("file", jpeg) / "back.jpg"; },
+            "a part of its path is not a folder" },
+        { "a named pipe",
+            [&] {
+                std::filesystem::path path = folder_ / "back.jpg";
+                EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+                return path;
+            },
+            "it is a named pipe, not a regular file" },
+        { "a character device", [] { return std::filesystem::path("/dev/zero"); },
+            "it is a character device, not a regular file" },
+        { "empty", [&] { return Write("back.jpg", {}); }, "it is empty" },
+        { "one byte", [&] { return Write("back.jpg", { 0xFF }); },
+            "it is only 1 byte long, too short to be a picture" },
+        { "JPEG cut in its header", [&] { return Write("back.jpg", cut(frame + 4)); },
+            "the JPEG data is truncated: it ends inside its header" },
+        { "JPEG cut in its scan header", [&] { return Write("back.jpg", cut(scan + 6)); },
+            "the JPEG data is truncated: it ends inside its header" },
+        { "JPEG cut in its scan", [&] { return Write("back.jpg", cut(scan + 200)); }, truncated },
+        { "JPEG without its end marker", [&] { return Write("back.jpg", cut(jpeg.size() - 2)); }, truncated },
+        { "JPEG with a bad marker length",
+            [&] {
+                return Write("back.jpg",
+                    changed([&](Bytes& bytes) { PutBigEndian16(bytes, FindMarker(jpeg, 0xDB) + 2, 1); }));
+            },
+            "the JPEG data cannot be decoded (libjpeg: \"Bogus marker length\")" },
+        { "JPEG with an unknown marker",
+            [&] { return Write("back.jpg", changed([](Bytes& bytes) { bytes[3] = 0x02; })); },
+            "the JPEG data cannot be decoded (libjpeg: \"Unsupported marker type 0x02\")" },
+        { "JPEG with a marker inside its scan",
+            [&] {
+                return Write("back.jpg",
+                    changed([&](Bytes& bytes) { bytes[scan + 100] = 0xFF, bytes[scan + 101] = 0xD3; }));
+            },
+            "the JPEG data is corrupt (libjpeg: \"Corrupt JPEG data: premature end of data segment\")" },
+        { "JPEG with corrupt Huffman data",
+            [&] {
+                return Write("back.jpg", changed([&](Bytes& bytes) {
+                    for (std::size_t at = scan + 30; at < scan + 38; ++at)
+                        bytes[at] ^= 0xAB;
+                }));
+            },
+            "the JPEG data is corrupt (libjpeg: \"Corrupt JPEG data: 94 extraneous bytes before marker "
+            "0xd9\")" },
+        { "JPEG of 65500 x 65500",
+            [&] {
+                return Write("back.jpg", changed([&](Bytes& bytes) {
+                    PutBigEndian16(bytes, frame + 5, 65500);
+                    PutBigEndian16(bytes, frame + 7, 65500);
+                }));
+            },
+            "the JPEG picture is 65500 × 65500 pixels, larger than the limit of 268,435,456 pixels and "
+            "65,535 on a "
+            "side" },
+        { "JPEG of width 0",
+            [&] {
+                return Write("back.jpg", changed([&](Bytes& bytes) { PutBigEndian16(bytes, frame + 7, 0); }));
+            },
+            "the JPEG data cannot be decoded (libjpeg: \"Empty JPEG image (DNL not supported)\")" },
+        { "bitmap of height 0", [&] { return Write("back.jpg", flatBitmap); },
+            "the bitmap is 1 × 0 pixels; a picture needs at least 1 × 1" },
+        { "a PNG named back.jpg", [&] { return Write("back.jpg", text("\x89PNG\r\n\x1A\n\0\0\0\rIHDR")); },
+            "it is a PNG picture, which is not supported; only JPEG and BMP pictures are" },
+        { "a GIF named back.jpg", [&] { return Write("back.jpg", text("GIF87a\x01\0\x01\0\x80\0\0")); },
+            "it is a GIF picture, which is not supported; only JPEG and BMP pictures are" },
+        { "text named back.jpg", [&] { return Write("back.jpg", text("<html>not a picture</html>\n")); },
+            "it is text, not a picture" },
+        { "64 MiB of nothing",
+            [&] {
+                std::filesystem::path path = Write("back.jpg", {});
+                std::filesystem::resize_file(path, 64 << 20);
+                return path;
+            },
+            "it is not a JPEG or BMP file" },
+        { "600 MiB",
+            [&] {
+                std::filesystem::path path = Write("back.jpg", jpeg);
+                std::filesystem::resize_file(path, 600 << 20);
+                return path;
+            },
+            "it is 629,145,600 bytes long, larger than the limit of 536,870,912 bytes (512 MiB) for a "
+            "picture file" },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove(folder_ / "back.jpg");
+        ExpectRefusal(test.make(), test.reason);
+    }
+}
+
+TEST_F(PictureFiles, AnUnreadableFileIsRefused)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root, which may read any file";
+    std::filesystem::path path = Write("back.jpg", ReadFile(JpegFolder + "baseline.jpg"));
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    ExpectRefusal(path, "permission to read it is denied");
+}
