@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -51,6 +52,19 @@ template<class Check> void WithAboutDialog(frmMain& window, Check check)
     QTest::mouseClick(
         menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(&Find<QAction>(window, "mnuAuthor")).center());
 }
+
+// Collects the rectangles a widget is asked to paint.
+class PaintRecorder : public QObject {
+public:
+    QRegion region;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
 
 } // namespace
 
@@ -237,6 +251,20 @@ private slots:
                                          .arg(scene.pixel(x, y), 8, 16)));
     }
 
+    void aStampRepaintsOnlyItsSquare()
+    {
+        frmMain window(picture("back.jpg").toStdString());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto& picBack = Find<PictureBoxWidget>(window, "picBack");
+        QCoreApplication::processEvents();
+        PaintRecorder painted;
+        picBack.installEventFilter(&painted);
+        window.Timer1_Timer();
+        QTRY_VERIFY(!painted.region.isEmpty());
+        QCOMPARE(painted.region.boundingRect().size(), QSize(32, 32));
+    }
+
     void backgroundSize_data()
     {
         QTest::addColumn<QString>("file");
@@ -284,14 +312,18 @@ private slots:
         bool modal = false;
         bool stampedBehind = false;
         QString title;
+        QPoint offCentre;
         WithAboutDialog(window, [&](frmAuthor& dialog) {
             modal = QApplication::activeModalWidget() == &dialog;
             title = dialog.windowTitle();
+            offCentre = dialog.geometry().center() - window.geometry().center();
             const Surface before = picBack.surface().clone();
             stampedBehind = QTest::qWaitFor([&] { return picBack.surface() != before; });
         });
         QCOMPARE(title, "About The Author");
         QVERIFY(modal);
+        QVERIFY2(offCentre.manhattanLength() <= 2,
+            qPrintable(QString("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
         QVERIFY(stampedBehind);
         QVERIFY(!window.findChild<frmAuthor*>());
     }
