@@ -18,11 +18,12 @@ namespace {
 
 constexpr float LargestDraw = 1.0f - 0x1p-24f;
 
-// A clock that advances a hundredth of a second at every reading.
+// A clock that advances a hundredth of a second at every reading, and keeps them.
 class SteppingClock final : public Clock {
 public:
-    float SecondsSinceMidnight() override { return now += 0.01f; }
+    float SecondsSinceMidnight() override { return readings.emplace_back(now += 0.01f); }
     float now = 36000.0f;
+    std::vector<float> readings;
 };
 
 // Draws the queued values in turn, then 0.5; records every seed.
@@ -228,7 +229,8 @@ TEST(StampNext, ReseedsFromTheClockOnEveryTickAndPresents)
     Scene scene(Background(100, 100));
     for (int tick = 0; tick < 3; ++tick)
         scene.animation.StampNext();
-    EXPECT_EQ(scene.random.seeds, (std::vector<float> { 36000.01f, 36000.02f, 36000.03f }));
+    ASSERT_EQ(scene.clock.readings.size(), 3u);
+    EXPECT_EQ(scene.random.seeds, scene.clock.readings);
     EXPECT_EQ(scene.picBack.box.refreshCount(), 3);
 }
 
