@@ -18,7 +18,7 @@ private:
     long long ticks_ = 0;
 };
 
-// A field of /proc/self/status in KiB, such as VmRSS or VmHWM.
+// A field of /proc/self/status in KiB, such as RssAnon (heap and stacks) or VmHWM.
 long StatusKiB(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
@@ -56,13 +56,13 @@ TEST(Soak, AMillionStampsRestoreExactlyAtEveryClearWithFlatMemory)
             animation.ClearPicture();
             ASSERT_EQ(picBack.surface(), background) << "the clear after stamp " << stamp;
             if (stamp == StampsBetweenClears)
-                residentAfterFirstClear = StatusKiB("VmRSS");
+                residentAfterFirstClear = StatusKiB("RssAnon");
         }
     }
     ASSERT_EQ(picBuff.surface(), background) << "the untouched copy was drawn on";
 
-    long residentAtEnd = StatusKiB("VmRSS");
-    std::cout << "Resident memory after the first clear " << residentAfterFirstClear << " KiB, at the end "
+    long residentAtEnd = StatusKiB("RssAnon");
+    std::cout << "Anonymous resident memory after the first clear " << residentAfterFirstClear << " KiB, at the end "
               << residentAtEnd << " KiB, peak " << StatusKiB("VmHWM") << " KiB\n";
     EXPECT_LE(residentAtEnd - residentAfterFirstClear, 64) << "memory grew while stamping";
 }
