@@ -82,13 +82,16 @@ namespace {
         return result;
     }
 
+    // The same two surfaces as BM_SrcCopy's, so that only the blit's own work differs.
     void BM_Memcpy(benchmark::State& state)
     {
-        std::size_t bytes = std::size_t(state.range(0)) * std::size_t(state.range(1)) * sizeof(Pixel);
-        std::vector<std::uint8_t> source(bytes, 0x5A);
-        std::vector<std::uint8_t> destination(bytes, 0xA5);
+        int width = int(state.range(0));
+        int height = int(state.range(1));
+        Surface source = Surface::Filled(width, height, Rgb(0x5A, 0x5A, 0x5A));
+        Surface destination = Surface::Filled(width, height, Rgb(0xA5, 0xA5, 0xA5));
+        std::size_t bytes = destination.bytesPerLine() * std::size_t(height);
         for (auto _ : state) {
-            std::memcpy(destination.data(), source.data(), bytes);
+            std::memcpy(destination.scanline(0), source.scanline(0), bytes);
             benchmark::ClobberMemory();
         }
         state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
