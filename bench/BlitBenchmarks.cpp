@@ -63,7 +63,8 @@ namespace {
         return image;
     }
 
-    // SDL's surfaces of this format keep the unused top byte zero.
+    // SDL's surfaces of this format keep the unused top byte zero. Null when SDL
+    // cannot make the surface; SDL_GetError() then says why.
     using SdlSurface = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
 
     SdlSurface ToSdlSurface(const Surface& surface)
@@ -72,7 +73,7 @@ namespace {
                               0, surface.width(), surface.height(), 32, SDL_PIXELFORMAT_XRGB8888),
             SDL_FreeSurface);
         if (!result)
-            throw std::runtime_error(SDL_GetError());
+            return result;
         for (int y = 0; y < surface.height(); ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(
                 static_cast<std::uint8_t*>(result->pixels) + std::size_t(y) * std::size_t(result->pitch));
@@ -197,6 +198,10 @@ namespace {
         }
         SdlSurface scene = ToSdlSurface(NoisyScene(SceneWidth, SceneHeight));
         SdlSurface sprite = ToSdlSurface(spriteSurface);
+        if (!scene || !sprite) {
+            state.SkipWithError(SDL_GetError());
+            return;
+        }
         SDL_SetColorKey(sprite.get(), SDL_TRUE, SDL_MapRGB(sprite->format, 255, 255, 255));
         SDL_SetSurfaceRLE(sprite.get(), runLengthEncoded ? 1 : 0);
         // The first blit encodes the runs; that is set-up, not stamping.
