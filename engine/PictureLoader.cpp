@@ -338,16 +338,11 @@ void CheckPictureSize(std::string_view kind, std::int64_t width, std::int64_t he
 Surface DecodePicture(std::span<const std::uint8_t> bytes)
 {
     try {
-        switch (Recognise(bytes.first(std::min(bytes.size(), RecogniseBytes)))) {
-        case Format::Jpeg:
-            return DecodeJpeg(bytes);
-        case Format::Bmp:
-            return DecodeBmp(bytes);
-        }
+        Format format = Recognise(bytes.first(std::min(bytes.size(), RecogniseBytes)));
+        return format == Format::Jpeg ? DecodeJpeg(bytes) : DecodeBmp(bytes);
     } catch (const std::bad_alloc&) {
         throw Error("there is not enough memory to hold it");
     }
-    throw Error("it is not a JPEG or BMP file");
 }
 
 Surface LoadPicture(const std::filesystem::path& file)

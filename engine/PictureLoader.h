@@ -10,7 +10,8 @@
 namespace tamberlow {
 
 // The largest file LoadPicture reads: 512 MiB, far above any camera's JPEG (tens of
-// MiB) yet a bound on what a stray huge file can make the program read in.
+// MiB) yet a bound on what a stray huge file can make the program read in. Only
+// uncompressed bitmaps of over 170 million pixels are larger.
 constexpr std::int64_t MaxPictureFileBytes = std::int64_t(512) << 20;
 
 // Decodes a JPEG or BMP picture, recognised by its content, upright as its Exif
