@@ -134,8 +134,10 @@ differing() {
 capture() { import -window "$1" "ppm:$2"; }
 
 # Finds the scene in the window: the background exactly, scene_left from the
-# left and scene_top below the menu bar. Sets menu_height.
-find_scene() {
+# left and scene_top below the menu bar. Sets menu_height. Waits for the first
+# painting.
+find_scene() { poll 5 scene_shown "$@"; }
+scene_shown() {
     local window=$1 background=$2 height
     capture "$window" "$work/located.ppm"
     height=$(($(window_geometry "$window" | cut -d' ' -f2) - client_height))
