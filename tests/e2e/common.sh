@@ -72,13 +72,15 @@ start_x_server() {
 }
 
 # Starts PROGRAM [ARGUMENT...] as a user's desktop would, with its standard error in
-# $work/stderr. Sets program_pid; $work/status receives the exit status.
+# $work/stderr, and with leaks of the system's libraries left out of LeakSanitizer's report. Sets program_pid; $work/status receives the exit status.
 start_program() {
     mkdir -p -m 700 "$work/runtime"
     rm -f "$work/status"
     (
         env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS \
-            LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" "$@" >"$work/stdout" 2>"$work/stderr" &
+            LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" \
+            LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$e2e_dir/lsan.supp:print_suppressions=0" \
+            "$@" >"$work/stdout" 2>"$work/stderr" &
         echo $! >"$work/pid"
         status=0
         wait $! || status=$?
@@ -129,6 +131,14 @@ differing() {
     count=$(compare -metric AE "$1" "$2" null: 2>&1) || true
     [[ $count =~ ^[0-9.e+]+$ ]] || die "cannot compare $1 with $2: $count"
     awk -v c="$count" 'BEGIN { printf "%d", c }'
+}
+
+# Fails when the sanitizers reported anything on the program's standard error.
+check_sanitizers() {
+    if grep -qE "ERROR: (LeakSanitizer|AddressSanitizer)|runtime error" "$work/stderr"; then
+        fail "${1:+$1: }the sanitizers reported errors:"
+        cat "$work/stderr" >&2
+    fi
 }
 
 capture() { import -window "$1" "ppm:$2"; }
