@@ -25,42 +25,124 @@ namespace {
         return (table & 0b0011) != (table >> 2);
     }
 
-    template<TruthTable Table> constexpr Pixel Combine(Pixel source, Pixel destination)
+    // Each table as its shortest bitwise expression, so that every kernel is one or
+    // two vector instructions a word. The top byte comes out 0xFF whenever the table
+    // maps S = D = 1 to 1; the others set it afterwards.
+    template<TruthTable Table> constexpr Pixel Combine(Pixel s, Pixel d)
     {
         Pixel result = 0;
-        if constexpr ((Table & 0b0001) != 0)
-            result |= ~source & ~destination;
-        if constexpr ((Table & 0b0010) != 0)
-            result |= ~source & destination;
-        if constexpr ((Table & 0b0100) != 0)
-            result |= source & ~destination;
-        if constexpr ((Table & 0b1000) != 0)
-            result |= source & destination;
-        return result | 0xFF000000u;
+        switch (Table) {
+        case 0b0000:
+            result = 0;
+            break;
+        case 0b0001:
+            result = ~(s | d);
+            break;
+        case 0b0010:
+            result = ~s & d;
+            break;
+        case 0b0011:
+            result = ~s;
+            break;
+        case 0b0100:
+            result = s & ~d;
+            break;
+        case 0b0101:
+            result = ~d;
+            break;
+        case 0b0110:
+            result = s ^ d;
+            break;
+        case 0b0111:
+            result = ~(s & d);
+            break;
+        case 0b1000:
+            result = s & d;
+            break;
+        case 0b1001:
+            result = ~(s ^ d);
+            break;
+        case 0b1010:
+            result = d;
+            break;
+        case 0b1011:
+            result = ~s | d;
+            break;
+        case 0b1100:
+            result = s;
+            break;
+        case 0b1101:
+            result = s | ~d;
+            break;
+        case 0b1110:
+            result = s | d;
+            break;
+        case 0b1111:
+            result = ~Pixel(0);
+            break;
+        }
+        if constexpr ((Table & 0b1000) == 0)
+            result |= 0xFF000000u;
+        return result;
     }
 
-    using RowKernel
-        = void (*)(Pixel* __restrict destination, const Pixel* __restrict source, std::size_t count);
+    // Combines a width x height rectangle, rows pitch words apart. One call per blit
+    // keeps the per-row cost to the loop itself, which matters for 32-pixel stamps.
+    using RectKernel = void (*)(Pixel* destination, std::ptrdiff_t destinationPitch, const Pixel* source,
+        std::ptrdiff_t sourcePitch, std::size_t width, int height);
 
     template<TruthTable Table>
-    void CombineRow(Pixel* __restrict destination, const Pixel* __restrict source, std::size_t count)
+    inline void CombineRect(Pixel* __restrict destination, std::ptrdiff_t destinationPitch,
+        const Pixel* __restrict source, std::ptrdiff_t sourcePitch, std::size_t width, int height)
     {
-        for (std::size_t i = 0; i < count; ++i) {
-            if constexpr (ReadsSource(Table))
-                destination[i] = Combine<Table>(source[i], destination[i]);
-            else
-                destination[i] = Combine<Table>(0, destination[i]);
-        }
+        for (int row = 0; row < height; ++row, destination += destinationPitch, source += sourcePitch)
+            for (std::size_t i = 0; i < width; ++i) {
+                if constexpr (ReadsSource(Table))
+                    destination[i] = Combine<Table>(source[i], destination[i]);
+                else
+                    destination[i] = Combine<Table>(0, destination[i]);
+            }
     }
 
     template<TruthTable... Tables>
-    constexpr std::array<RowKernel, sizeof...(Tables)> MakeKernels(
+    constexpr std::array<RectKernel, sizeof...(Tables)> PortableKernels(
         std::integer_sequence<TruthTable, Tables...>)
     {
-        return { &CombineRow<Tables>... };
+        return { &CombineRect<Tables>... };
     }
 
-    constexpr auto Kernels = MakeKernels(std::make_integer_sequence<TruthTable, 16>());
+#if defined(__x86_64__)
+    // The same loops built for AVX2, taken when the processor has it: the shipped
+    // program stays runnable on any x86-64 yet uses the wider vectors where they exist.
+    template<TruthTable Table>
+    __attribute__((target("avx2"))) void CombineRectAvx2(Pixel* destination, std::ptrdiff_t destinationPitch,
+        const Pixel* source, std::ptrdiff_t sourcePitch, std::size_t width, int height)
+    {
+        CombineRect<Table>(destination, destinationPitch, source, sourcePitch, width, height);
+    }
+
+    template<TruthTable... Tables>
+    constexpr std::array<RectKernel, sizeof...(Tables)> Avx2Kernels(
+        std::integer_sequence<TruthTable, Tables...>)
+    {
+        return { &CombineRectAvx2<Tables>... };
+    }
+
+    std::array<RectKernel, 16> ChooseKernels()
+    {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2"))
+            return Avx2Kernels(std::make_integer_sequence<TruthTable, 16>());
+        return PortableKernels(std::make_integer_sequence<TruthTable, 16>());
+    }
+#else
+    std::array<RectKernel, 16> ChooseKernels()
+    {
+        return PortableKernels(std::make_integer_sequence<TruthTable, 16>());
+    }
+#endif
+
+    const std::array<RectKernel, 16> Kernels = ChooseKernels();
 
     constexpr TruthTable CopyTable = 0b1100;
     constexpr TruthTable KeepTable = 0b1010;
@@ -142,9 +224,12 @@ int BitBlt(HDC destination, std::int32_t x, std::int32_t y, std::int32_t width, 
         return 1;
     }
 
-    RowKernel kernel = Kernels[table];
-    for (int row = 0; row < clipped.height; ++row)
-        kernel(destination->scanline(clipped.y + row) + clipped.x, sourceRow(row), count);
+    const Pixel* firstSourceRow = sourceRow(0);
+    std::ptrdiff_t sourcePitch = !readsSource ? 0
+        : sourceCopy.empty()                  ? std::ptrdiff_t(source->width())
+                                              : std::ptrdiff_t(count);
+    Kernels[table](destination->scanline(clipped.y) + clipped.x, destination->width(), firstSourceRow,
+        sourcePitch, count, clipped.height);
     return 1;
 }
 

@@ -3,34 +3,44 @@
 #include "engine/Error.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <sys/mman.h>
 
 namespace tamberlow {
 
-Rect Rect::intersected(Rect other) const
+namespace {
+
+    // Large pictures get 2 MiB pages where the kernel offers them: faulting a fresh
+    // buffer of a camera photo in 4 KiB at a time costs a good part of decoding it.
+    Pixel* AllocatePixels(std::size_t count)
+    {
+        constexpr std::size_t HugePage = std::size_t(2) << 20;
+        std::size_t bytes = count * sizeof(Pixel);
+        void* memory = nullptr;
+        if (bytes < HugePage) {
+            memory = std::malloc(bytes);
+        } else {
+            bytes = (bytes + HugePage - 1) / HugePage * HugePage;
+            memory = std::aligned_alloc(HugePage, bytes);
+            if (memory)
+                madvise(memory, bytes, MADV_HUGEPAGE);
+        }
+        if (!memory)
+            throw std::bad_alloc();
+        return static_cast<Pixel*>(memory);
+    }
+
+} // namespace
+
+void Surface::FreePixels::operator()(Pixel* pixels) const
 {
-    int left = std::max(x, other.x);
-    int top = std::max(y, other.y);
-    int newRight = std::min(right(), other.right());
-    int newBottom = std::min(bottom(), other.bottom());
-    if (newRight <= left || newBottom <= top)
-        return {};
-    return { left, top, newRight - left, newBottom - top };
+    std::free(pixels);
 }
 
-Rect Rect::united(Rect other) const
-{
-    if (empty())
-        return other;
-    if (other.empty())
-        return *this;
-    int left = std::min(x, other.x);
-    int top = std::min(y, other.y);
-    return { left, top, std::max(right(), other.right()) - left, std::max(bottom(), other.bottom()) - top };
-}
-
-Surface::Surface(int width, int height, std::unique_ptr<Pixel[]> pixels)
+Surface::Surface(int width, int height, PixelBuffer pixels)
     : width_(width)
     , height_(height)
     , pixels_(std::move(pixels))
@@ -45,8 +55,7 @@ Surface Surface::Create(int width, int height)
     if (width > MaxSurfaceSide || height > MaxSurfaceSide || std::int64_t(width) * height > MaxSurfacePixels)
         throw Error("A picture of " + std::to_string(width) + " x " + std::to_string(height)
             + " pixels is larger than Tamberlow can hold.");
-    return { width, height,
-        std::make_unique_for_overwrite<Pixel[]>(std::size_t(width) * std::size_t(height)) };
+    return { width, height, PixelBuffer(AllocatePixels(std::size_t(width) * std::size_t(height))) };
 }
 
 Surface Surface::Filled(int width, int height, Pixel colour)

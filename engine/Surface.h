@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <memory>
@@ -40,8 +41,29 @@ struct Rect {
     [[nodiscard]] constexpr bool empty() const { return width <= 0 || height <= 0; }
     [[nodiscard]] constexpr int right() const { return x + width; }
     [[nodiscard]] constexpr int bottom() const { return y + height; }
-    [[nodiscard]] Rect intersected(Rect other) const;
-    [[nodiscard]] Rect united(Rect other) const;
+    [[nodiscard]] constexpr Rect intersected(Rect other) const
+    {
+        int left = std::max(x, other.x);
+        int top = std::max(y, other.y);
+        int newRight = std::min(right(), other.right());
+        int newBottom = std::min(bottom(), other.bottom());
+        if (newRight <= left || newBottom <= top)
+            return {};
+        return { left, top, newRight - left, newBottom - top };
+    }
+    // The bounding box of both; an empty rectangle adds nothing.
+    [[nodiscard]] constexpr Rect united(Rect other) const
+    {
+        if (empty())
+            return other;
+        if (other.empty())
+            return *this;
+        int left = std::min(x, other.x);
+        int top = std::min(y, other.y);
+        int newRight = std::max(right(), other.right());
+        int newBottom = std::max(bottom(), other.bottom());
+        return { left, top, newRight - left, newBottom - top };
+    }
     friend constexpr bool operator==(Rect, Rect) = default;
 };
 
@@ -101,11 +123,16 @@ public:
     [[nodiscard]] Rect takeDamage() { return std::exchange(damage_, Rect {}); }
 
 private:
-    Surface(int width, int height, std::unique_ptr<Pixel[]> pixels);
+    struct FreePixels {
+        void operator()(Pixel* pixels) const;
+    };
+    using PixelBuffer = std::unique_ptr<Pixel[], FreePixels>;
+
+    Surface(int width, int height, PixelBuffer pixels);
 
     int width_ = 0;
     int height_ = 0;
-    std::unique_ptr<Pixel[]> pixels_;
+    PixelBuffer pixels_;
     Rect damage_;
 };
 
