@@ -55,10 +55,11 @@ poll() {
 }
 
 # The sanitizers slow the program down several times: wait longer, assert the same.
+# Sets patience, and sanitized to 1 for a program built with them.
 set_patience() {
-    patience=1
+    patience=1 sanitized=0
     if grep -qa __asan_init "$1"; then
-        patience=6
+        patience=6 sanitized=1
     fi
 }
 
