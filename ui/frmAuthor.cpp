@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOptionGroupBox>
 
 namespace tamberlow {
 
@@ -33,13 +34,21 @@ namespace {
     const QColor Blue(0, 0, 255);
     const QColor Black(0, 0, 0);
 
-    void SetCaptionStyle(QGroupBox& frame)
-    {
-        frame.setFont(FormFont(CaptionFontSize));
-        QPalette palette = frame.palette();
-        palette.setColor(QPalette::WindowText, Blue);
-        frame.setPalette(palette);
-    }
+    // A frame with a blue caption. The colour goes to the style alone, for styles that read the text
+    // colour and for those that read the palette: set on the frame, a palette would pass on to the
+    // scroll bars inside, and every opening would then draw them afresh into the style's pixmap cache.
+    class BlueCaptionFrame final : public QGroupBox {
+    public:
+        using QGroupBox::QGroupBox;
+
+    protected:
+        void initStyleOption(QStyleOptionGroupBox* option) const override
+        {
+            QGroupBox::initStyleOption(option);
+            option->textColor = Blue;
+            option->palette.setColor(QPalette::WindowText, Blue);
+        }
+    };
 
     void SetTextColour(QPlainTextEdit& text, const QColor& colour)
     {
@@ -90,9 +99,9 @@ frmAuthor::frmAuthor(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , Picture1(Named<QFrame>("Picture1", this))
     , Command1(Named<QPushButton>("Command1", Picture1))
-    , Frame1(Named<QGroupBox>("Frame1", "About the author", Picture1))
+    , Frame1(Named<BlueCaptionFrame>("Frame1", "About the author", Picture1))
     , Text1(Named<QPlainTextEdit>("Text1", Frame1))
-    , Frame2(Named<QGroupBox>("Frame2", "Contacts", Picture1))
+    , Frame2(Named<BlueCaptionFrame>("Frame2", "Contacts", Picture1))
     , Text2(Named<QPlainTextEdit>("Text2", Frame2))
     , cmdOk(Named<QPushButton>("cmdOk", "Bye ", Picture1))
 {
@@ -103,7 +112,7 @@ frmAuthor::frmAuthor(QWidget* parent)
 
     Command1->setEnabled(false);
     for (QGroupBox* frame : { Frame1, Frame2 }) {
-        SetCaptionStyle(*frame);
+        frame->setFont(FormFont(CaptionFontSize));
         frame->setMouseTracking(true);
         frame->installEventFilter(this);
     }
