@@ -1,6 +1,6 @@
 # Sourced by the end-to-end tests: a private X server, the program under test
 # started in it, its windows found and pictured, and everything ended on exit.
-# Sets: e2e_dir, work (a temporary folder), patience; defines the functions below.
+# Sets e2e_dir and work (a temporary folder); defines the functions below.
 
 set -euo pipefail
 
@@ -28,7 +28,7 @@ die() {
 }
 
 end_all() {
-    local pid
+    local i pid
     for ((i = ${#started[@]} - 1; i >= 0; i--)); do
         pid=${started[i]}
         kill -KILL "$pid" 2>/dev/null || true
@@ -72,8 +72,9 @@ start_x_server() {
     unset XAUTHORITY
 }
 
-# Starts PROGRAM [ARGUMENT...] as a user's desktop would, with its standard error in
-# $work/stderr, and with leaks of the system's libraries left out of LeakSanitizer's report. Sets program_pid; $work/status receives the exit status.
+# Starts PROGRAM [ARGUMENT...] as a user's desktop would, with its standard
+# error in $work/stderr and leaks inside system libraries left out of
+# LeakSanitizer's report. Sets program_pid; $work/status receives the exit status.
 start_program() {
     mkdir -p -m 700 "$work/runtime"
     rm -f "$work/status"
