@@ -28,17 +28,19 @@ public:
             return QApplication::notify(receiver, event);
         } catch (const std::exception& error) {
             ReportFatalError(error.what());
+            // Leaves every event loop, the About dialog's too, so main returns and tears down as usual.
+            exit(EXIT_FAILURE);
+            return true;
         }
     }
 
-    [[noreturn]] void ReportFatalError(const char* text)
+    void ReportFatalError(const char* text)
     {
+        if (reporting)
+            return;
+        reporting = true;
         std::fprintf(stderr, "tamberlow: %s\n", text);
-        if (!reporting) {
-            reporting = true;
-            QMessageBox::critical(nullptr, "Tamberlow", QString::fromUtf8(text));
-        }
-        std::exit(EXIT_FAILURE);
+        QMessageBox::critical(nullptr, "Tamberlow", QString::fromUtf8(text));
     }
 
 private:
@@ -62,5 +64,6 @@ int main(int argc, char* argv[])
         return Application::exec();
     } catch (const std::exception& error) {
         application.ReportFatalError(error.what());
+        return EXIT_FAILURE;
     }
 }
