@@ -228,16 +228,19 @@ private slots:
         QVERIFY(!Timer1.isActive());
     }
 
-    void theSceneShowsItsSurface()
+    void aMinimisedWindowKeepsStampingAndShowsEveryStampRestored()
     {
         frmMain window(picture("back.jpg").toStdString());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.hide();
-        for (int tick = 0; tick < 20; ++tick)
-            window.Timer1_Timer();
-        window.show();
         auto& picBack = Find<PictureBoxWidget>(window, "picBack");
+        const Surface& background = Find<PictureBoxWidget>(window, "picBuff").surface();
+        window.showMinimized();
+        window.cmdStart_Click();
+        QTRY_VERIFY(picBack.surface() != background);
+        QTest::qWait(100);
+        window.Command1_Click();
+        window.showNormal();
         QImage shown = picBack.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const Surface& scene = picBack.surface();
         QCOMPARE(shown.size(), QSize(scene.width(), scene.height()));
