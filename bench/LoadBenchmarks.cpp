@@ -1,5 +1,5 @@
 #include "TestPictures.h"
-#include "engine/Stamping.h"
+#include "engine/MemoryScene.h"
 
 #include <benchmark/benchmark.h>
 #include <exception>
@@ -10,17 +10,6 @@ namespace tamberlow {
 
 namespace {
 
-    class FixedClock final : public Clock {
-    public:
-        [[nodiscard]] float SecondsSinceMidnight() override { return 43200.5f; }
-    };
-
-    class FixedRandom final : public RandomSource {
-    public:
-        void Reseed(float) override { }
-        [[nodiscard]] float Next() override { return 0.5f; }
-    };
-
     void BM_LoadBackground(benchmark::State& state)
     {
         std::filesystem::path file;
@@ -30,16 +19,10 @@ namespace {
             state.SkipWithError(error.what());
             return;
         }
-        MemoryPictureBox picBack;
-        MemoryPictureBox picBuff;
-        MemoryPictureBox mask;
-        MemoryPictureBox sprite1;
-        MemoryPictureBox sprite2;
-        MemoryPictureBox sprite3;
-        FixedClock clock;
-        FixedRandom random;
-        StampingAnimation animation(
-            { picBack, picBuff, mask, sprite1, sprite2, sprite3 }, clock, random, file);
+        MemoryScene scene;
+        TickClock clock(43200);
+        SplitMixRandom random;
+        StampingAnimation animation(scene.surfaces(), clock, random, file);
         for (auto _ : state) {
             try {
                 animation.LoadBackground();
@@ -48,7 +31,7 @@ namespace {
                 break;
             }
         }
-        benchmark::DoNotOptimize(picBuff.surface().scanline(0));
+        benchmark::DoNotOptimize(scene.picBuff.surface().scanline(0));
     }
 
     // The least a program can do to show a JPEG: read it, read its header and

@@ -18,6 +18,21 @@ public:
     [[nodiscard]] float SecondsSinceMidnight() override;
 };
 
+// A clock whose every reading is one 10 ms timer tick after the last, from a
+// given time of day: the running animation's clock, made repeatable.
+class TickClock final : public Clock {
+public:
+    explicit TickClock(double start)
+        : start_(start)
+    {
+    }
+    [[nodiscard]] float SecondsSinceMidnight() override { return float(start_ + 0.01 * double(ticks_++)); }
+
+private:
+    double start_;
+    long long ticks_ = 0;
+};
+
 // A pseudo-random generator that is reseeded from the clock on every tick.
 class RandomSource {
 public:

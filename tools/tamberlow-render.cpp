@@ -1,8 +1,7 @@
 // Runs the stamping animation without a window and writes the scene as a picture.
 
 #include "engine/Error.h"
-#include "engine/Sprites.h"
-#include "engine/Stamping.h"
+#include "engine/MemoryScene.h"
 
 #include <QImage>
 #include <QSaveFile>
@@ -44,20 +43,6 @@ reason on standard error, writes nothing and exits with status 1.
 
 struct UsageError {
     std::string message;
-};
-
-// The clock of a repeatable run: every reading is one tick, 10 ms after the last.
-class TickClock final : public Clock {
-public:
-    explicit TickClock(double start)
-        : start_(start)
-    {
-    }
-    float SecondsSinceMidnight() override { return float(start_ + 0.01 * double(ticks_++)); }
-
-private:
-    double start_;
-    long long ticks_ = 0;
 };
 
 struct Options {
@@ -127,19 +112,14 @@ Options ParseOptions(int argc, char** argv)
 
 void Render(const Options& options)
 {
-    MemoryPictureBox picBack, picBuff;
-    MemoryPictureBox Mask(LoadSprite(SpriteImage::Mask));
-    MemoryPictureBox Sprite1(LoadSprite(SpriteImage::Sprite1));
-    MemoryPictureBox Sprite2(LoadSprite(SpriteImage::Sprite2));
-    MemoryPictureBox Sprite3(LoadSprite(SpriteImage::Sprite3));
+    MemoryScene scene;
     LocalClock localClock;
     std::optional<TickClock> tickClock;
     if (options.clock)
         tickClock.emplace(*options.clock);
     Clock& clock = tickClock ? static_cast<Clock&>(*tickClock) : localClock;
     SplitMixRandom random;
-    StampingAnimation animation(
-        { picBack, picBuff, Mask, Sprite1, Sprite2, Sprite3 }, clock, random, options.background);
+    StampingAnimation animation(scene.surfaces(), clock, random, options.background);
 
     animation.LoadBackground();
     for (long long stamp = 0; stamp < options.stamps; ++stamp) {
@@ -150,9 +130,9 @@ void Render(const Options& options)
     if (options.clear)
         animation.ClearPicture();
 
-    const Surface& scene = picBack.surface();
-    QImage image(reinterpret_cast<const uchar*>(scene.scanline(0)), scene.width(), scene.height(),
-        qsizetype(scene.bytesPerLine()), QImage::Format_RGB32);
+    const Surface& picture = scene.picBack.surface();
+    QImage image(reinterpret_cast<const uchar*>(picture.scanline(0)), picture.width(), picture.height(),
+        qsizetype(picture.bytesPerLine()), QImage::Format_RGB32);
     QSaveFile file(QString::fromStdString(options.output));
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, options.format) || !file.commit())
         throw Error("Cannot write \"" + options.output + "\": " + file.errorString().toStdString() + ".");
