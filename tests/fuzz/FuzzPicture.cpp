@@ -1,4 +1,4 @@
-#include "engine/Error.h"
+#include "DecodeOrRefuse.h"
 #include "engine/PictureLoader.h"
 
 #include <cstddef>
@@ -32,19 +32,10 @@ bool TooSlowToFuzz(const std::uint8_t* data, std::size_t size)
 
 } // namespace
 
-// Any bytes give a surface or an Error; anything else (a crash, a sanitizer
-// report, a leak) is a fault. A surface must be wholly written: every pixel opaque.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (TooSlowToFuzz(data, size))
         return 0;
-    try {
-        tamberlow::Surface surface = tamberlow::DecodePicture({ data, size });
-        for (int y = 0; y < surface.height(); ++y)
-            for (int x = 0; x < surface.width(); ++x)
-                if (surface.pixel(x, y) >> 24 != 0xFF)
-                    __builtin_trap();
-    } catch (const tamberlow::Error&) {
-    }
+    DecodeOrRefuse([&] { return tamberlow::DecodePicture({ data, size }); });
     return 0;
 }
