@@ -69,6 +69,14 @@ namespace {
             throw unsupported("a WebP picture");
         if (StartsWith(head, std::string_view("II*\0", 4)) || StartsWith(head, std::string_view("MM\0*", 4)))
             throw unsupported("a TIFF picture");
+        // Phones save HEIF and AVIF photos, ISO media files whose brand follows "ftyp".
+        if (StartsWith(head, "ftyp", 4)) {
+            for (std::string_view brand : { "heic", "heix", "heim", "heis", "hevc", "mif1", "msf1" })
+                if (StartsWith(head, brand, 8))
+                    throw unsupported("a HEIF picture");
+            if (StartsWith(head, "avif", 8) || StartsWith(head, "avis", 8))
+                throw unsupported("an AVIF picture");
+        }
         if (LooksLikeText(head))
             throw Error("it is text, not a picture");
         throw Error("it is not a JPEG or BMP file");

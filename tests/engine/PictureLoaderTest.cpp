@@ -326,6 +326,21 @@ TEST(PictureLoader, NamesWhatAnUnsupportedPictureIs)
             "it is a WebP picture, which is not supported; only JPEG and BMP pictures are" },
         { "TIFF", std::string("II*\0\x08\0\0\0", 8),
             "it is a TIFF picture, which is not supported; only JPEG and BMP pictures are" },
+        { "HEIF",
+            std::string("\0\0\0\x18"
+                        "ftypheic\0\0\0\0mif1heic",
+                24),
+            "it is a HEIF picture, which is not supported; only JPEG and BMP pictures are" },
+        { "AVIF",
+            std::string("\0\0\0\x1C"
+                        "ftypavif\0\0\0\0avifmif1",
+                24),
+            "it is an AVIF picture, which is not supported; only JPEG and BMP pictures are" },
+        { "MP4 video",
+            std::string("\0\0\0\x18"
+                        "ftypisom\0\0\x02\0isomiso2",
+                24),
+            "it is not a JPEG or BMP file" },
         { "text", "Hello,\r\n\tworld\n", "it is text, not a picture" },
         { "binary", std::string("\x01\x02\x03\0", 4), "it is not a JPEG or BMP file" },
         { "two bytes", "\xFF\xD8", "it is only 2 bytes long, too short to be a picture" },
