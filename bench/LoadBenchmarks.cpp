@@ -12,17 +12,13 @@ namespace {
 
     void BM_LoadBackground(benchmark::State& state)
     {
-        std::filesystem::path file;
-        try {
-            file = bench::TestJpeg(int(state.range(0)), int(state.range(1)));
-        } catch (const std::exception& error) {
-            state.SkipWithError(error.what());
+        std::optional<std::filesystem::path> file = bench::TestJpegFor(state);
+        if (!file)
             return;
-        }
         MemoryScene scene;
         TickClock clock(43200);
         SplitMixRandom random;
-        StampingAnimation animation(scene.surfaces(), clock, random, file);
+        StampingAnimation animation(scene.surfaces(), clock, random, *file);
         for (auto _ : state) {
             try {
                 animation.LoadBackground();
@@ -38,16 +34,12 @@ namespace {
     // decode it into a fresh buffer of 32-bit pixels.
     void BM_TurboJpegRaw(benchmark::State& state)
     {
-        std::filesystem::path file;
-        try {
-            file = bench::TestJpeg(int(state.range(0)), int(state.range(1)));
-        } catch (const std::exception& error) {
-            state.SkipWithError(error.what());
+        std::optional<std::filesystem::path> file = bench::TestJpegFor(state);
+        if (!file)
             return;
-        }
         std::unique_ptr<void, int (*)(tjhandle)> decompressor(tjInitDecompress(), tjDestroy);
         for (auto _ : state) {
-            std::vector<std::uint8_t> bytes = bench::ReadFile(file);
+            std::vector<std::uint8_t> bytes = bench::ReadFile(*file);
             int width = 0;
             int height = 0;
             int subsampling = 0;

@@ -111,4 +111,14 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& file)
     return bytes;
 }
 
+std::optional<std::filesystem::path> TestJpegFor(benchmark::State& state)
+{
+    try {
+        return TestJpeg(int(state.range(0)), int(state.range(1)));
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return std::nullopt;
+    }
+}
+
 } // namespace tamberlow::bench

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace tamberlow::bench {
@@ -10,6 +12,10 @@ namespace tamberlow::bench {
 // grain, quality 90, 4:2:0), written once per size into a folder that is removed
 // when the program ends.
 [[nodiscard]] const std::filesystem::path& TestJpeg(int width, int height);
+
+// The test JPEG of the benchmark's two arguments, width and height; nothing, with
+// the benchmark marked as skipped, when it cannot be made.
+[[nodiscard]] std::optional<std::filesystem::path> TestJpegFor(benchmark::State& state);
 
 // The whole content of a file.
 [[nodiscard]] std::vector<std::uint8_t> ReadFile(const std::filesystem::path& file);
