@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least a Qt Widgets program does to show a main window, as the baseline for
 // Tamberlow's start-up time.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts a program on the X display and reports how long it took to show its
 // window: from just before the fork to the first Expose of its first mapped
 // top-level window, the moment the server shows it and asks for its contents.

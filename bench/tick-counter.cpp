@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counts how often one function of a running program is entered, through a
 // kernel uprobe, without changing or stopping the program.
 //

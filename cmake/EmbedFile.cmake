@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes INPUT's bytes as a C++ array, behind NAMESPACE::SYMBOL().
 file(READ ${INPUT} hex HEX)
 string(REGEX REPLACE "(..)" "0x\\1," bytes "${hex}")

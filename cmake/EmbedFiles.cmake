@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # tamberlow_embed(<target> <namespace> <file>...)
 # Builds a static library holding each file as a byte array, declared in a header
 # <target>.h as `std::span<const std::uint8_t> <namespace>::<Stem>()`.

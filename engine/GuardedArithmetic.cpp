@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/GuardedArithmetic.h"
 
 #include "engine/Error.h"

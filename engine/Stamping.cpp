@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/Stamping.h"
 
 #include "engine/GuardedArithmetic.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/Surface.h"
 
 #include "engine/Error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make-assets ASSETS_DIR: draws the four sprite bitmaps and the default background
 // into ASSETS_DIR. The output depends only on this file and the font file it loads.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the stamping animation without a window and writes the scene as a picture.
 
 #include "engine/Error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/PictureBoxWidget.h"
 
 #include <QPaintEvent>

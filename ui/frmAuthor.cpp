@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/frmAuthor.h"
 
 #include "ui/ControlLayout.h"
@@ -79,9 +80,9 @@ namespace {
 const char* const frmAuthor::AuthorNote = "Tamberlow, by the Tamberlow developers.\r\n"
                                           "Written for learning: read it, try it.\r\n"
                                           "\r\n"
-                                          "Pass on the program and its source\r\n"
-                                          "freely, unchanged and free of charge,\r\n"
-                                          "always with this note.\r\n"
+                                          "Free under the MIT licence: use, copy,\r\n"
+                                          "change and pass on the program and its\r\n"
+                                          "source, keeping this copyright notice.\r\n"
                                           "\r\n"
                                           "Thank you for reading, and\r\n"
                                           "have fun with it!\r\n";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make-icon FILE: writes the program's icon as a PNG file, for the desktop entry.
 
 #include "ui/ProgramIcon.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Writes the test JPEGs of tests/data/jpeg with libjpeg: one of each kind the
    loader must decode, all 37 x 23 pixels (odd sizes, so partial blocks and edge
    upsampling are exercised) of a pattern with smooth and sharp detail. */

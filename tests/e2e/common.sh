@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the end-to-end tests: a private X server, the program under test
 # started in it, its windows found and pictured, and everything ended on exit.
 # Sets e2e_dir and work (a temporary folder); defines the functions below.

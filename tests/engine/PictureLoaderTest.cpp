@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/PictureLoader.h"
 
 #include "engine/Bmp.h"

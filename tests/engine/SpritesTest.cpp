@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/Sprites.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DecodeOrRefuse.h"
 #include "engine/Bmp.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/frmAuthor.h"
 
 #include <QApplication>
