@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/Stamping.h"
 
+#include "engine/Error.h"
 #include "engine/GuardedArithmetic.h"
 #include "engine/PictureLoader.h"
 #include "engine/Sprites.h"
@@ -24,7 +25,12 @@ StampingAnimation::StampingAnimation(
 void StampingAnimation::LoadBackground()
 {
     Surface picture = LoadPicture(backgroundFile_);
-    Surface untouched = picture.clone();
+    Surface untouched;
+    try {
+        untouched = picture.clone();
+    } catch (const Error& error) {
+        throw PictureError(backgroundFile_, error.what());
+    }
     surfaces_.picBack.SetPicture(std::move(picture));
     surfaces_.picBuff.SetPicture(std::move(untouched));
 }

@@ -30,7 +30,8 @@ public:
         StampingSurfaces surfaces, Clock& clock, RandomSource& random, std::filesystem::path backgroundFile);
 
     // Puts the background picture into picBack and an untouched copy into picBuff.
-    // Throws Error when the picture cannot be loaded.
+    // Throws Error, naming the file, when the picture cannot be loaded or memory
+    // cannot hold the copy.
     void LoadBackground();
 
     // Stamps the next image at a random place that keeps it inside the scene

@@ -7,10 +7,14 @@
 
 #include <cmath>
 #include <deque>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace tamberlow;
@@ -270,6 +274,70 @@ TEST(LoadBackground, FailsWithTheLoadersReason)
         FAIL() << "a missing background loaded";
     } catch (const Error& error) {
         EXPECT_NE(std::string(error.what()).find("/nonexistent/back.jpg"), std::string::npos) << error.what();
+    }
+}
+
+// LoadBackground in a child process whose address space may grow by only
+// headroom bytes: its error, or "no error".
+std::string LoadBackgroundWithHeadroom(const std::filesystem::path& file, std::size_t headroom)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return "no pipe";
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::string message = "no error";
+        {
+            Scene scene(Surface::Filled(480, 360, Black), file);
+            std::ifstream statm("/proc/self/statm");
+            std::size_t pages = 0;
+            statm >> pages;
+            rlimit limit {};
+            limit.rlim_cur = limit.rlim_max = pages * std::size_t(sysconf(_SC_PAGE_SIZE)) + headroom;
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                message = "no limit";
+            try {
+                scene.animation.LoadBackground();
+            } catch (const Error& error) {
+                message = error.what();
+            }
+        }
+        ssize_t written = write(pipeEnds[1], message.data(), message.size());
+        _exit(written == ssize_t(message.size()) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, std::size_t(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed: " << message;
+    return message;
+}
+
+// A flat 4096 x 4096 picture takes 64 MiB a surface.
+TEST(LoadBackground, RunningOutOfMemoryNamesTheFileAndTheSize)
+{
+    const std::filesystem::path file = TAMBERLOW_TEST_DATA "/flat-4096x4096.jpg";
+    const std::string noMemory = "Cannot load the picture \"" + file.string()
+        + "\": there is not enough memory for a 4096 × 4096 picture.";
+    constexpr std::size_t MiB = std::size_t(1) << 20;
+    struct Case {
+        const char* name;
+        std::size_t headroom;
+        std::string message;
+    };
+    const Case cases[] = {
+        { "room for neither", 32 * MiB, noMemory },
+        { "room for the picture, not its untouched copy", 100 * MiB, noMemory },
+        { "room for both", 200 * MiB, "no error" },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(LoadBackgroundWithHeadroom(file, test.headroom), test.message);
     }
 }
 
