@@ -277,6 +277,13 @@ TEST(LoadBackground, FailsWithTheLoadersReason)
     }
 }
 
+// Under AddressSanitizer a failed allocation returns null, as malloc does, so that
+// running out of memory takes the program's own way.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
 // LoadBackground in a child process whose address space may grow by only
 // headroom bytes: its error, or "no error".
 std::string LoadBackgroundWithHeadroom(const std::filesystem::path& file, std::size_t headroom)
