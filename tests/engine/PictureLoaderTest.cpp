@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/PictureLoader.h"
 
+#include "InChildProcess.h"
 #include "engine/Bmp.h"
 #include "engine/Error.h"
 
@@ -18,7 +19,6 @@
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -688,32 +688,15 @@ TEST_F(PictureFiles, AnUnreadableFileIsRefused)
     ASSERT_NE(nobody, nullptr);
     std::filesystem::permissions(
         folder_, std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(pipeEnds[0]);
-        std::string message = "could not become nobody";
-        if (setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0) {
-            try {
-                (void)LoadPicture(path);
-                message = "no error";
-            } catch (const Error& error) {
-                message = error.what();
-            }
+    std::string message = test::InChildProcess([&] {
+        if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+            return std::string("could not become nobody");
+        try {
+            (void)LoadPicture(path);
+        } catch (const Error& error) {
+            return std::string(error.what());
         }
-        ssize_t written = write(pipeEnds[1], message.data(), message.size());
-        _exit(written == ssize_t(message.size()) ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, std::size_t(got));
-    close(pipeEnds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return std::string("no error");
+    });
     EXPECT_EQ(message, "Cannot load the picture \"" + path.string() + "\": permission to read it is denied.");
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/Stamping.h"
 
+#include "InChildProcess.h"
 #include "engine/Error.h"
 #include "engine/GuardedArithmetic.h"
 #include "engine/Sprites.h"
@@ -13,7 +14,6 @@
 #include <optional>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -288,41 +288,22 @@ extern "C" const char* __asan_default_options()
 // headroom bytes: its error, or "no error".
 std::string LoadBackgroundWithHeadroom(const std::filesystem::path& file, std::size_t headroom)
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return "no pipe";
-    pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        std::string message = "no error";
-        {
-            Scene scene(Surface::Filled(480, 360, Black), file);
-            std::ifstream statm("/proc/self/statm");
-            std::size_t pages = 0;
-            statm >> pages;
-            rlimit limit {};
-            limit.rlim_cur = limit.rlim_max = pages * std::size_t(sysconf(_SC_PAGE_SIZE)) + headroom;
-            if (setrlimit(RLIMIT_AS, &limit) != 0)
-                message = "no limit";
-            try {
-                scene.animation.LoadBackground();
-            } catch (const Error& error) {
-                message = error.what();
-            }
+    return test::InChildProcess([&] {
+        Scene scene(Surface::Filled(480, 360, Black), file);
+        std::ifstream statm("/proc/self/statm");
+        std::size_t pages = 0;
+        statm >> pages;
+        rlimit limit {};
+        limit.rlim_cur = limit.rlim_max = pages * std::size_t(sysconf(_SC_PAGE_SIZE)) + headroom;
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            return std::string("no limit");
+        try {
+            scene.animation.LoadBackground();
+        } catch (const Error& error) {
+            return std::string(error.what());
         }
-        ssize_t written = write(pipeEnds[1], message.data(), message.size());
-        _exit(written == ssize_t(message.size()) ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, std::size_t(got));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed: " << message;
-    return message;
+        return std::string("no error");
+    });
 }
 
 // A flat 4096 x 4096 picture takes 64 MiB a surface.
