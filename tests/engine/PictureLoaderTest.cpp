@@ -394,6 +394,13 @@ std::size_t ScanData(const Bytes& jpeg)
     return scan + 2 + (std::size_t(jpeg[scan + 2]) << 8 | jpeg[scan + 3]);
 }
 
+// Where the SOS marker of the second scan is.
+std::size_t SecondScan(const Bytes& jpeg)
+{
+    std::size_t data = ScanData(jpeg);
+    return data + FindMarker(Bytes(jpeg.begin() + std::ptrdiff_t(data), jpeg.end()), 0xDA);
+}
+
 std::size_t FindText(const Bytes& jpeg, const std::string& text)
 {
     auto found = std::search(jpeg.begin(), jpeg.end(), text.begin(), text.end());
@@ -418,11 +425,7 @@ TEST(PictureLoader, AcceptsWhatLibjpegWarnsOfBesideThePixels)
         { "zero padding before EOI after the scan", "baseline.jpg",
             [](Bytes& jpeg) { InsertBeforeEnd(jpeg, Bytes(16, 0)); } },
         { "zero padding between progressive scans", "progressive.jpg",
-            [](Bytes& jpeg) {
-                std::size_t second
-                    = FindMarker(Bytes(jpeg.begin() + std::ptrdiff_t(ScanData(jpeg)), jpeg.end()), 0xDA);
-                jpeg.insert(jpeg.begin() + std::ptrdiff_t(ScanData(jpeg) + second), 5, 0);
-            } },
+            [](Bytes& jpeg) { jpeg.insert(jpeg.begin() + std::ptrdiff_t(SecondScan(jpeg)), 5, 0); } },
         { "stray bytes between header segments", "baseline.jpg",
             [](Bytes& jpeg) {
                 jpeg.insert(
@@ -449,7 +452,7 @@ TEST(PictureLoader, AcceptsWhatLibjpegWarnsOfBesideThePixels)
     };
     for (const JpegChange& test : cases) {
         SCOPED_TRACE(test.name);
-        std::string reference = std::string(test.file).replace(std::string(test.file).size() - 3, 3, "ppm");
+        std::string reference = std::filesystem::path(test.file).replace_extension(".ppm").string();
         try {
             EXPECT_TRUE(SamePixels(DecodePicture(Changed(test)), ReadNetpbm(JpegFolder + reference)));
         } catch (const Error& error) {
@@ -471,11 +474,7 @@ TEST(PictureLoader, RefusesOnlyDamagedOrMissingPixelsWithLibjpegsReason)
             cutAt([](const Bytes& jpeg) { return ScanData(jpeg) + 200; }), truncated },
         { "cut inside an arithmetic-coded scan", "arithmetic.jpg",
             cutAt([](const Bytes& jpeg) { return ScanData(jpeg) + 200; }), truncated },
-        { "cut between progressive scans", "progressive.jpg", cutAt([](const Bytes& jpeg) {
-             return ScanData(jpeg)
-                 + FindMarker(Bytes(jpeg.begin() + std::ptrdiff_t(ScanData(jpeg)), jpeg.end()), 0xDA);
-         }),
-            truncated },
+        { "cut between progressive scans", "progressive.jpg", cutAt(SecondScan), truncated },
         { "corrupt entropy-coded data", "baseline.jpg",
             [](Bytes& jpeg) {
                 for (std::size_t at = ScanData(jpeg) + 20; at < ScanData(jpeg) + 28; ++at)
