@@ -7,13 +7,29 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QStyle>
+#include <QtGlobal>
 
 #include <cstdlib>
 #include <exception>
 
+namespace {
+
+// On a Wayland desktop the windows go through Xwayland when it is there: only
+// an X window manager keeps them fixed in size, the main window without
+// maximise and the About dialog without title-bar buttons, centred on its
+// owner. A platform the user names in QT_QPA_PLATFORM still wins.
+void PreferX11WhereAvailable()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     using tamberlow::Application;
+    PreferX11WhereAvailable();
     Application application(argc, argv);
     Application::setApplicationName("tamberlow");
     Application::setDesktopFileName("tamberlow");
