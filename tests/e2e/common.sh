@@ -45,7 +45,10 @@ now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 # Milliseconds to wait for something that takes SECONDS in an optimised build.
 limit_ms() { awk -v s="$1" -v p="$patience" 'BEGIN { printf "%d", s * p * 1000 }'; }
 
-# Runs COMMAND every 50 ms until it succeeds or SECONDS (times the patience) pass.
+# Runs COMMAND every 50 ms until it succeeds or SECONDS (times the patience)
+# pass. Its arguments are expanded once, by the caller, so a condition that
+# must be looked at afresh each time goes into a function: poll 3 no_window_titled
+# "About The Author", not poll 3 test -z "$(windows_titled "About The Author")".
 poll() {
     local end=$(($(now_ms) + $(limit_ms "$1")))
     shift
@@ -99,6 +102,7 @@ program_exited() { test -s "$work/status"; }
 
 # Visible windows whose title is exactly TITLE.
 windows_titled() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
+no_window_titled() { [ -z "$(windows_titled "$1")" ]; }
 
 window_geometry() {
     local WINDOW X Y WIDTH HEIGHT SCREEN
@@ -120,13 +124,7 @@ window_titled() {
 }
 
 # Waits up to SECONDS for window_titled TITLE WIDTH; prints its id.
-wait_window() {
-    local end=$(($(now_ms) + $(limit_ms "$1")))
-    until window_titled "$2" "$3"; do
-        (($(now_ms) < end)) || return 1
-        sleep 0.05
-    done
-}
+wait_window() { poll "$1" window_titled "$2" "$3"; }
 
 # Pixels that differ between two pictures (either may carry an ImageMagick crop suffix).
 differing() {
