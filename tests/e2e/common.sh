@@ -1,12 +1,15 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the end-to-end tests: a private X server, the program under test
 # started in it, its windows found and pictured, and everything ended on exit.
-# Sets e2e_dir and work (a temporary folder); defines the functions below.
+# Sets e2e_dir, work (a temporary folder) and runtime (XDG_RUNTIME_DIR in
+# it); defines the functions below.
 
 set -euo pipefail
 
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
+runtime=$work/runtime
+mkdir -m 700 "$runtime"
 started=()
 failures=0
 
@@ -28,22 +31,28 @@ die() {
     exit 1
 }
 
+# Asks everything started to end, the last first, so that servers remove their
+# sockets and lock files; what lingers is killed.
 end_all() {
     local i pid
     for ((i = ${#started[@]} - 1; i >= 0; i--)); do
         pid=${started[i]}
-        kill -KILL "$pid" 2>/dev/null || true
+        if kill -TERM "$pid" 2>/dev/null; then
+            poll 2 ended "$pid" || kill -KILL "$pid" 2>/dev/null || true
+        fi
         wait "$pid" 2>/dev/null || true
     done
     rm -rf "$work"
 }
+# Whether process PID is gone, or has ended and is only waiting to be reaped.
+ended() { ! grep -qs '^State:[[:space:]]*[^Z]' "/proc/$1/status"; }
 trap end_all EXIT
 trap 'exit 130' INT TERM HUP
 
 now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 
 # Milliseconds to wait for something that takes SECONDS in an optimised build.
-limit_ms() { awk -v s="$1" -v p="$patience" 'BEGIN { printf "%d", s * p * 1000 }'; }
+limit_ms() { awk -v s="$1" -v p="${patience:-1}" 'BEGIN { printf "%d", s * p * 1000 }'; }
 
 # Runs COMMAND every 50 ms until it succeeds or SECONDS (times the patience)
 # pass. Its arguments are expanded once, by the caller, so a condition that
@@ -76,15 +85,39 @@ start_x_server() {
     unset XAUTHORITY
 }
 
+# A private session bus that starts no services of its own: what a test needs on
+# it, the test starts. Sets DBUS_SESSION_BUS_ADDRESS.
+start_session_bus() {
+    cat >"$work/session.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$work</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    : >"$work/bus-address"
+    dbus-daemon --config-file="$work/session.conf" --nofork --print-address=3 \
+        3>"$work/bus-address" >"$work/bus.log" 2>&1 &
+    started+=($!)
+    poll 10 grep -q '^unix:' "$work/bus-address" || die "the session bus did not start: $(cat "$work/bus.log")"
+    export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus-address")
+}
+
 # Starts PROGRAM [ARGUMENT...] as a user's desktop would, with its standard
 # error in $work/stderr and leaks inside system libraries left out of
 # LeakSanitizer's report. Sets program_pid; $work/status receives the exit status.
 start_program() {
-    mkdir -p -m 700 "$work/runtime"
     rm -f "$work/status"
     (
         env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS \
-            LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" \
+            LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$runtime" \
             LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$e2e_dir/lsan.supp:print_suppressions=0" \
             "$@" >"$work/stdout" 2>"$work/stderr" &
         echo $! >"$work/pid"
