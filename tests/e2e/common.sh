@@ -110,6 +110,30 @@ EOF
     export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus-address")
 }
 
+# The accessibility bus of at-spi2-core as a desktop session starts it, on the
+# session bus and the X server: the bus launcher, the bus it launches, and the
+# registry that lists the programs on it. Needs start_session_bus first.
+start_accessibility_bus() {
+    local launcher
+    XDG_RUNTIME_DIR=$runtime /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
+    launcher=$!
+    started+=("$launcher")
+    poll 10 accessibility_bus_address >/dev/null || die "the accessibility bus did not start: $(cat "$work/at-spi.log")"
+    started+=($(pgrep -P "$launcher"))
+    /usr/libexec/at-spi2-registryd >>"$work/at-spi.log" 2>&1 &
+    started+=($!)
+    poll 10 registry_listening || die "the accessibility registry did not start: $(cat "$work/at-spi.log")"
+}
+accessibility_bus_address() {
+    dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+        2>/dev/null | awk '{ print $1 }'
+}
+registry_listening() {
+    dbus-send --bus="$(accessibility_bus_address)" --print-reply=literal --dest=org.freedesktop.DBus \
+        /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.a11y.atspi.Registry 2>/dev/null \
+        | grep -qw true
+}
+
 # Starts PROGRAM [ARGUMENT...] as a user's desktop would, with its standard
 # error in $work/stderr and leaks inside system libraries left out of
 # LeakSanitizer's report. Sets program_pid; $work/status receives the exit status.
