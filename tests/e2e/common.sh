@@ -134,11 +134,11 @@ registry_listening() {
         | grep -qw true
 }
 
-# Starts PROGRAM [ARGUMENT...] as a user's desktop would, with its standard
-# error in $work/stderr and leaks inside system libraries left out of
-# LeakSanitizer's report. Sets program_pid; $work/status receives the exit status.
+# Starts [NAME=VALUE...] PROGRAM [ARGUMENT...] as a user's desktop would, with
+# its standard error in $work/stderr and leaks inside system libraries left out
+# of LeakSanitizer's report. Sets program_pid; $work/status receives the exit status.
 start_program() {
-    rm -f "$work/status"
+    rm -f "$work/status" "$work/pid"
     (
         env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS \
             LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$runtime" \
