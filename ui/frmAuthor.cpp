@@ -19,17 +19,6 @@ namespace {
     constexpr int ClientWidth = 4905;
     constexpr int ClientHeight = 3930;
 
-    // Left, top, width and height in twips, relative to the parent.
-    constexpr ControlPlacement Layout[] = {
-        { "Picture1", 15, 30, 4890, 3870 },
-        { "Frame1", 105, 60, 4590, 2010 },
-        { "Text1", 165, 285, 4245, 1575 },
-        { "Frame2", 120, 2115, 4590, 1200 },
-        { "Text2", 150, 285, 4245, 750 },
-        { "cmdOk", 1425, 3390, 2055, 330 },
-        { "Command1", 0, 0, 4830, 3810 },
-    };
-
     constexpr qreal CaptionFontSize = 9.75;
 
     const QColor Blue(0, 0, 255);
@@ -108,7 +97,17 @@ frmAuthor::frmAuthor(QWidget* parent)
 {
     setWindowTitle("About The Author");
     setFont(FormFont(DefaultFormFontSize));
-    ApplyLayout(*this, Layout);
+    // Left, top, width and height in twips, relative to the parent.
+    const ControlPlacement layout[] = {
+        { Picture1, 15, 30, 4890, 3870 },
+        { Frame1, 105, 60, 4590, 2010 },
+        { Text1, 165, 285, 4245, 1575 },
+        { Frame2, 120, 2115, 4590, 1200 },
+        { Text2, 150, 285, 4245, 750 },
+        { cmdOk, 1425, 3390, 2055, 330 },
+        { Command1, 0, 0, 4830, 3810 },
+    };
+    ApplyLayout(layout);
     setFixedSize(Twips(ClientWidth), Twips(ClientHeight));
 
     Command1->setEnabled(false);

@@ -22,21 +22,6 @@ namespace {
     constexpr int ClientWidth = 7620;
     constexpr int ClientHeight = 6825;
 
-    // Left, top, width and height in twips, relative to the parent.
-    constexpr ControlPlacement Layout[] = {
-        { "Frame1", 1808, 5910, 4005, 810 },
-        { "cmdStart", 105, 255, 1215, 405 },
-        { "Command1", 1320, 255, 1215, 405 },
-        { "cmdClear", 2535, 255, 1350, 405 },
-        { "Frame2", 60, 30, 7470, 5760 },
-        { "picBack", 135, 270, 7200, 5400 },
-        { "picBuff", 135, 270, 7200, 5400 },
-        { "Sprite1", 4410, 390, 480, 480 },
-        { "Sprite2", 5070, 405, 480, 480 },
-        { "Sprite3", 5685, 405, 480, 480 },
-        { "Mask", 6270, 405, 480, 480 },
-    };
-
     constexpr int TimerIntervalMilliseconds = 10;
 
     // A timer's enabled flag: switching on a running timer leaves its pace alone.
@@ -73,7 +58,21 @@ frmMain::frmMain(const std::filesystem::path& backgroundFile, QWidget* parent)
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setCentralWidget(client);
     menuBar()->addAction(mnuAuthor);
-    ApplyLayout(*this, Layout);
+    // Left, top, width and height in twips, relative to the parent.
+    const ControlPlacement layout[] = {
+        { Frame1, 1808, 5910, 4005, 810 },
+        { cmdStart, 105, 255, 1215, 405 },
+        { Command1, 1320, 255, 1215, 405 },
+        { cmdClear, 2535, 255, 1350, 405 },
+        { Frame2, 60, 30, 7470, 5760 },
+        { picBack, 135, 270, 7200, 5400 },
+        { picBuff, 135, 270, 7200, 5400 },
+        { Sprite1, 4410, 390, 480, 480 },
+        { Sprite2, 5070, 405, 480, 480 },
+        { Sprite3, 5685, 405, 480, 480 },
+        { Mask, 6270, 405, 480, 480 },
+    };
+    ApplyLayout(layout);
     client->setFixedSize(Twips(ClientWidth), Twips(ClientHeight));
     setFixedSize(sizeHint());
 
