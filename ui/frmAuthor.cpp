@@ -96,6 +96,7 @@ frmAuthor::frmAuthor(QWidget* parent)
     , cmdOk(Named<QPushButton>("cmdOk", "Bye ", Picture1))
 {
     setWindowTitle("About The Author");
+    setWindowModality(Qt::ApplicationModal);
     setFont(FormFont(DefaultFormFontSize));
     // Left, top, width and height in twips, relative to the parent.
     const ControlPlacement layout[] = {

@@ -126,7 +126,10 @@ void frmMain::cmdClear_Click()
 
 void frmMain::mnuAuthor_Click()
 {
-    frmAuthor(this).exec();
+    // Shown without a loop of its own, so the click returns at once; each opening is a new dialog.
+    auto* dialog = new frmAuthor(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 } // namespace tamberlow
