@@ -101,12 +101,12 @@ frmMain::frmMain(const std::filesystem::path& backgroundFile, QWidget* parent)
 
 void frmMain::Form_Load()
 {
-    animation.LoadBackground();
+    fatalErrors.Run([this] { animation.LoadBackground(); });
 }
 
 void frmMain::Timer1_Timer()
 {
-    animation.StampNext();
+    fatalErrors.Run([this] { animation.StampNext(); });
 }
 
 void frmMain::cmdStart_Click()
@@ -121,7 +121,7 @@ void frmMain::Command1_Click()
 
 void frmMain::cmdClear_Click()
 {
-    animation.ClearPicture();
+    fatalErrors.Run([this] { animation.ClearPicture(); });
 }
 
 void frmMain::mnuAuthor_Click()

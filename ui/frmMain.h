@@ -3,6 +3,7 @@
 
 #include "engine/Platform.h"
 #include "engine/Stamping.h"
+#include "ui/FatalErrors.h"
 
 #include <QMainWindow>
 
@@ -24,9 +25,12 @@ class frmMain : public QMainWindow {
 
 public:
     // Creates the window with all its controls, then loads the background.
-    // Throws Error when the background cannot be loaded.
     explicit frmMain(
         const std::filesystem::path& backgroundFile = BackgroundPath(), QWidget* parent = nullptr);
+
+    // Whether a handler failed, the background's loading included; the failure has been
+    // reported, and the program ends.
+    [[nodiscard]] bool failed() const { return fatalErrors.reported(); }
 
 public slots:
     void Timer1_Timer();
@@ -52,6 +56,7 @@ private:
     PictureBoxWidget* Sprite3;
     PictureBoxWidget* Mask;
     QAction* mnuAuthor;
+    FatalErrors fatalErrors { *Timer1 };
 
     LocalClock clock;
     SplitMixRandom random;
