@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/frmAuthor.h"
 
+#include "ui/Accessibility.h"
 #include "ui/ControlLayout.h"
 #include "ui/Controls.h"
 #include "ui/FormFont.h"
@@ -112,6 +113,7 @@ frmAuthor::frmAuthor(QWidget* parent)
     setFixedSize(Twips(ClientWidth), Twips(ClientHeight));
 
     Command1->setEnabled(false);
+    LeaveOutOfAccessibility(*Command1);
     for (QGroupBox* frame : { Frame1, Frame2 }) {
         frame->setFont(FormFont(CaptionFontSize));
         frame->setMouseTracking(true);
@@ -120,6 +122,8 @@ frmAuthor::frmAuthor(QWidget* parent)
     SetUpText(*Text1, AuthorNote);
     SetUpText(*Text2, ContactLines);
     cmdOk->setDefault(true);
+    // Read without the caption's trailing space.
+    cmdOk->setAccessibleName("Bye");
 
     // The contacts come first in the tab order, then the note, then the button.
     setTabOrder(Text2, Text1);

@@ -2,6 +2,7 @@
 #include "ui/frmMain.h"
 
 #include "engine/Sprites.h"
+#include "ui/Accessibility.h"
 #include "ui/ControlLayout.h"
 #include "ui/Controls.h"
 #include "ui/FormFont.h"
@@ -9,6 +10,7 @@
 #include "ui/frmAuthor.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QPushButton>
@@ -37,6 +39,7 @@ namespace {
 
 frmMain::frmMain(const std::filesystem::path& backgroundFile, QWidget* parent)
     : QMainWindow(parent)
+    , client(new QFrame(this))
     , Timer1(Named<QTimer>("Timer1", this))
     , Frame1(Named<QGroupBox>("Frame1", "Controls", client))
     , cmdStart(Named<QPushButton>("cmdStart", "Start Animation", Frame1))
@@ -76,8 +79,12 @@ frmMain::frmMain(const std::filesystem::path& backgroundFile, QWidget* parent)
     client->setFixedSize(Twips(ClientWidth), Twips(ClientHeight));
     setFixedSize(sizeHint());
 
-    for (PictureBoxWidget* hidden : { picBuff, Sprite1, Sprite2, Sprite3, Mask })
+    for (PictureBoxWidget* hidden : { picBuff, Sprite1, Sprite2, Sprite3, Mask }) {
         hidden->hide();
+        LeaveOutOfAccessibility(*hidden);
+    }
+    picBack->setAccessibleName("Picture");
+    picBack->setAccessibleDescription("The background picture with the stamped discs");
     Sprite1->SetPicture(LoadSprite(SpriteImage::Sprite1));
     Sprite2->SetPicture(LoadSprite(SpriteImage::Sprite2));
     Sprite3->SetPicture(LoadSprite(SpriteImage::Sprite3));

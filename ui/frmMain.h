@@ -10,6 +10,7 @@
 #include <filesystem>
 
 class QAction;
+class QFrame;
 class QGroupBox;
 class QPushButton;
 class QTimer;
@@ -42,7 +43,8 @@ public slots:
 private:
     void Form_Load();
 
-    QWidget* client = new QWidget(this);
+    // A frame without a border, whose accessible interface can leave the hidden picture boxes out.
+    QFrame* client;
     QTimer* Timer1;
     QGroupBox* Frame1;
     QPushButton* cmdStart;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "ui/Accessibility.h"
 #include "ui/ProgramIcon.h"
 #include "ui/frmMain.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName("tamberlow");
     QApplication::setDesktopFileName("tamberlow");
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(tamberlow::ProgramIcon())));
+    tamberlow::InstallAccessibility();
     tamberlow::frmMain window;
     // A background that could not be loaded has been reported; the window is never shown.
     if (window.failed())
