@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/frmAuthor.h"
 
+#include "ui/Accessibility.h"
 #include "ui/ControlLayout.h"
 #include "ui/Controls.h"
 #include "ui/FormFont.h"
@@ -18,17 +19,6 @@ namespace {
 
     constexpr int ClientWidth = 4905;
     constexpr int ClientHeight = 3930;
-
-    // Left, top, width and height in twips, relative to the parent.
-    constexpr ControlPlacement Layout[] = {
-        { "Picture1", 15, 30, 4890, 3870 },
-        { "Frame1", 105, 60, 4590, 2010 },
-        { "Text1", 165, 285, 4245, 1575 },
-        { "Frame2", 120, 2115, 4590, 1200 },
-        { "Text2", 150, 285, 4245, 750 },
-        { "cmdOk", 1425, 3390, 2055, 330 },
-        { "Command1", 0, 0, 4830, 3810 },
-    };
 
     constexpr qreal CaptionFontSize = 9.75;
 
@@ -107,11 +97,23 @@ frmAuthor::frmAuthor(QWidget* parent)
     , cmdOk(Named<QPushButton>("cmdOk", "Bye ", Picture1))
 {
     setWindowTitle("About The Author");
+    setWindowModality(Qt::ApplicationModal);
     setFont(FormFont(DefaultFormFontSize));
-    ApplyLayout(*this, Layout);
+    // Left, top, width and height in twips, relative to the parent.
+    const ControlPlacement layout[] = {
+        { Picture1, 15, 30, 4890, 3870 },
+        { Frame1, 105, 60, 4590, 2010 },
+        { Text1, 165, 285, 4245, 1575 },
+        { Frame2, 120, 2115, 4590, 1200 },
+        { Text2, 150, 285, 4245, 750 },
+        { cmdOk, 1425, 3390, 2055, 330 },
+        { Command1, 0, 0, 4830, 3810 },
+    };
+    ApplyLayout(layout);
     setFixedSize(Twips(ClientWidth), Twips(ClientHeight));
 
     Command1->setEnabled(false);
+    LeaveOutOfAccessibility(*Command1);
     for (QGroupBox* frame : { Frame1, Frame2 }) {
         frame->setFont(FormFont(CaptionFontSize));
         frame->setMouseTracking(true);
@@ -120,6 +122,8 @@ frmAuthor::frmAuthor(QWidget* parent)
     SetUpText(*Text1, AuthorNote);
     SetUpText(*Text2, ContactLines);
     cmdOk->setDefault(true);
+    // Read without the caption's trailing space.
+    cmdOk->setAccessibleName("Bye");
 
     // The contacts come first in the tab order, then the note, then the button.
     setTabOrder(Text2, Text1);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "ui/Application.h"
+#include "ui/Accessibility.h"
 #include "ui/ProgramIcon.h"
 #include "ui/frmMain.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QScreen>
@@ -10,7 +11,6 @@
 #include <QtGlobal>
 
 #include <cstdlib>
-#include <exception>
 
 namespace {
 
@@ -28,21 +28,19 @@ void PreferX11WhereAvailable()
 
 int main(int argc, char* argv[])
 {
-    using tamberlow::Application;
     PreferX11WhereAvailable();
-    Application application(argc, argv);
-    Application::setApplicationName("tamberlow");
-    Application::setDesktopFileName("tamberlow");
-    Application::setWindowIcon(QIcon(QPixmap::fromImage(tamberlow::ProgramIcon())));
-    try {
-        tamberlow::frmMain window;
-        window.move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
-            Application::primaryScreen()->availableGeometry())
-                        .topLeft());
-        window.show();
-        return Application::exec();
-    } catch (const std::exception& error) {
-        application.ReportFatalError(error.what());
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("tamberlow");
+    QApplication::setDesktopFileName("tamberlow");
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(tamberlow::ProgramIcon())));
+    tamberlow::InstallAccessibility();
+    tamberlow::frmMain window;
+    // A background that could not be loaded has been reported; the window is never shown.
+    if (window.failed())
         return EXIT_FAILURE;
-    }
+    window.move(QStyle::alignedRect(
+        Qt::LeftToRight, Qt::AlignCenter, window.size(), QApplication::primaryScreen()->availableGeometry())
+                    .topLeft());
+    window.show();
+    return QApplication::exec();
 }

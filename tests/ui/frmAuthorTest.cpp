@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +48,7 @@ private slots:
         frmAuthor dialog;
         QCOMPARE(dialog.windowTitle(), "About The Author");
         QCOMPARE(dialog.windowFlags(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        QCOMPARE(dialog.windowModality(), Qt::ApplicationModal);
         QCOMPARE(dialog.minimumSize(), QSize(327, 262));
         QCOMPARE(dialog.maximumSize(), QSize(327, 262));
         auto* cmdOk = dialog.findChild<QPushButton*>("cmdOk");
@@ -218,13 +218,13 @@ private slots:
         QFETCH(QString, focus);
         QFETCH(Qt::Key, key);
         frmAuthor dialog;
-        QTimer::singleShot(0, &dialog, [&] {
-            QWidget* target = dialog.findChild<QWidget*>(focus);
-            target->setFocus();
-            QTest::keyClick(target, key);
-        });
-        QTimer::singleShot(2000, &dialog, [&] { dialog.done(-1); });
-        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QWidget* target = dialog.findChild<QWidget*>(focus);
+        target->setFocus();
+        QTest::keyClick(target, key);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
     void startsInTheContacts()
