@@ -199,6 +199,17 @@ check_sanitizers() {
     fi
 }
 
+# Closes the main window WINDOW as its close box does: the program should end
+# with status 0 and no report from the sanitizers.
+close_main_window() {
+    local status
+    "$e2e_dir/x11-client" close "$1"
+    poll 10 program_exited || die "asking the window to close should end the program"
+    status=$(cat "$work/status")
+    [ "$status" = 0 ] || fail "closing the window should exit with status 0, not $status"
+    check_sanitizers
+}
+
 capture() { import -window "$1" "ppm:$2"; }
 
 # Finds the scene in the window: the background exactly, scene_left from the
