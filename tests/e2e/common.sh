@@ -119,11 +119,13 @@ start_accessibility_bus() {
     launcher=$!
     started+=("$launcher")
     poll 10 accessibility_bus_address >/dev/null || die "the accessibility bus did not start: $(cat "$work/at-spi.log")"
-    started+=($(pgrep -P "$launcher"))
+    started+=($(children_of "$launcher"))
     /usr/libexec/at-spi2-registryd >>"$work/at-spi.log" 2>&1 &
     started+=($!)
     poll 10 registry_listening || die "the accessibility registry did not start: $(cat "$work/at-spi.log")"
 }
+# The processes whose parent is PID.
+children_of() { { grep -ls "^PPid:[[:space:]]*$1\$" /proc/[0-9]*/status || true; } | cut -d/ -f3; }
 accessibility_bus_address() {
     dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
         2>/dev/null | awk '{ print $1 }'
