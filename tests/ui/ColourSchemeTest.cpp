@@ -104,31 +104,40 @@ private slots:
     void captionsAreReadable_data()
     {
         QTest::addColumn<QString>("window");
-        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("control");
         QTest::addColumn<bool>("blue");
         QTest::newRow("frmMain Frame1") << "frmMain"
                                         << "Frame1" << false;
         QTest::newRow("frmMain Frame2") << "frmMain"
                                         << "Frame2" << false;
+        QTest::newRow("frmMain cmdStart") << "frmMain"
+                                          << "cmdStart" << false;
+        QTest::newRow("frmMain cmdClear") << "frmMain"
+                                          << "cmdClear" << false;
         QTest::newRow("frmAuthor Frame1") << "frmAuthor"
                                           << "Frame1" << true;
         QTest::newRow("frmAuthor Frame2") << "frmAuthor"
                                           << "Frame2" << true;
+        QTest::newRow("frmAuthor cmdOk") << "frmAuthor"
+                                         << "cmdOk" << false;
     }
 
     void captionsAreReadable()
     {
         QFETCH(QString, window);
-        QFETCH(QString, frame);
+        QFETCH(QString, control);
         QFETCH(bool, blue);
         frmMain main(TAMBERLOW_ASSETS "/back.jpg");
         frmAuthor dialog;
         QWidget& shownWindow = window == "frmMain" ? static_cast<QWidget&>(main) : dialog;
         shownWindow.show();
         QVERIFY(QTest::qWaitForWindowExposed(&shownWindow));
-        auto* groupBox = shownWindow.findChild<QGroupBox*>(frame);
-        const Shown caption
-            = ShownIn(*groupBox, QRect(0, 0, groupBox->width(), groupBox->fontMetrics().height()));
+        QWidget* shown = shownWindow.findChild<QWidget*>(control);
+        // A frame's caption runs along its top; a button's inside its border.
+        const QRect part = qobject_cast<QGroupBox*>(shown)
+            ? QRect(0, 0, shown->width(), shown->fontMetrics().height())
+            : shown->rect().adjusted(3, 3, -3, -3);
+        const Shown caption = ShownIn(*shown, part);
         QVERIFY2(caption.contrast() >= Readable, qPrintable(caption.describe()));
         QVERIFY2(caption.textIsBlue() == blue, qPrintable(caption.describe()));
     }
@@ -168,32 +177,6 @@ private slots:
             if (!blue)
                 QVERIFY2(Luminance(text.text) < 0.01, qPrintable(description));
         }
-    }
-
-    void buttonsAreReadable_data()
-    {
-        QTest::addColumn<QString>("window");
-        QTest::addColumn<QString>("button");
-        QTest::newRow("frmMain cmdStart") << "frmMain"
-                                          << "cmdStart";
-        QTest::newRow("frmMain cmdClear") << "frmMain"
-                                          << "cmdClear";
-        QTest::newRow("frmAuthor cmdOk") << "frmAuthor"
-                                         << "cmdOk";
-    }
-
-    void buttonsAreReadable()
-    {
-        QFETCH(QString, window);
-        QFETCH(QString, button);
-        frmMain main(TAMBERLOW_ASSETS "/back.jpg");
-        frmAuthor dialog;
-        QWidget& shownWindow = window == "frmMain" ? static_cast<QWidget&>(main) : dialog;
-        shownWindow.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&shownWindow));
-        QWidget* control = shownWindow.findChild<QWidget*>(button);
-        const Shown caption = ShownIn(*control, control->rect().adjusted(3, 3, -3, -3));
-        QVERIFY2(caption.contrast() >= Readable, qPrintable(caption.describe()));
     }
 };
 
