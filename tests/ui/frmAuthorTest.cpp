@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/frmAuthor.h"
 
+#include "TextColour.h"
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QMouseEvent>
@@ -22,11 +24,6 @@ QRect FromTwips(int left, int top, int width, int height)
 {
     auto pixels = [](int twips) { return int(std::lround(twips / 15.0)); };
     return { pixels(left), pixels(top), pixels(width), pixels(height) };
-}
-
-QColor TextColour(const QPlainTextEdit& text)
-{
-    return text.palette().color(QPalette::Text);
 }
 
 void MoveMouseOver(QWidget& widget)
@@ -175,14 +172,13 @@ private slots:
         auto* Frame2 = dialog.findChild<QGroupBox*>("Frame2");
         auto* Text1 = dialog.findChild<QPlainTextEdit*>("Text1");
         auto* Text2 = dialog.findChild<QPlainTextEdit*>("Text2");
-        const QColor standard = QPlainTextEdit().palette().color(QPalette::Text);
         const QColor blue(0, 0, 255);
         const QColor black(0, 0, 0);
-        QCOMPARE(TextColour(*Text1), standard);
-        QCOMPARE(TextColour(*Text2), standard);
+        QCOMPARE(TextColour(*Text1), black);
+        QCOMPARE(TextColour(*Text2), black);
 
         MoveMouseOver(*Text1->viewport());
-        QCOMPARE(TextColour(*Text1), standard);
+        QCOMPARE(TextColour(*Text1), black);
 
         MoveMouseOver(*Frame1);
         QCOMPARE(TextColour(*Text1), blue);

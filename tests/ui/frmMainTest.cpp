@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/frmMain.h"
 
+#include "TextColour.h"
 #include "ui/PictureBoxWidget.h"
 #include "ui/frmAuthor.h"
 
@@ -328,19 +329,19 @@ private slots:
         frmMain window(picture("back.jpg").toStdString());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QColor standard = QPlainTextEdit().palette().color(QPalette::Text);
+        const QColor black(0, 0, 0);
         QList<QColor> colours;
         auto hoverThenRecord = [&](frmAuthor& dialog) {
             auto& Text1 = Find<QPlainTextEdit>(dialog, "Text1");
-            colours << Text1.palette().color(QPalette::Text);
+            colours << TextColour(Text1);
             QMouseEvent move(
                 QEvent::MouseMove, QPointF(4, 4), QPointF(4, 4), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(&Find(dialog, "Frame1"), &move);
-            colours << Text1.palette().color(QPalette::Text);
+            colours << TextColour(Text1);
         };
         WithAboutDialog(window, hoverThenRecord);
         WithAboutDialog(window, hoverThenRecord);
-        QCOMPARE(colours, QList<QColor>({ standard, QColor(0, 0, 255), standard, QColor(0, 0, 255) }));
+        QCOMPARE(colours, QList<QColor>({ black, QColor(0, 0, 255), black, QColor(0, 0, 255) }));
     }
 };
 
