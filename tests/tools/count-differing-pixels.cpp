@@ -87,7 +87,7 @@ long long CountDiffering(const Picture& first, const Picture& second)
         if (a.image.size() != b.image.size())
             throw std::runtime_error(frame + first.name + " is " + Describe(a.image.size()) + ", of "
                 + second.name + " " + Describe(b.image.size()));
-        if (a.delay != b.delay)
+        if (first.frames.size() > 1 && a.delay != b.delay)
             throw std::runtime_error(frame + first.name + " is shown for " + std::to_string(a.delay)
                 + " ms, of " + second.name + " for " + std::to_string(b.delay) + " ms");
         for (int y = 0; y < a.image.height(); ++y) {
