@@ -202,12 +202,12 @@ Options ParseOptions(int argc, char** argv)
 // The part of the scene to write, checked against the scene before any stamp.
 Rect WrittenPart(const Options& options, const Surface& scene)
 {
-    std::string sceneSize = std::to_string(scene.width()) + " x " + std::to_string(scene.height());
     Rect part = options.patch.value_or(scene.rect());
-    if (part.intersected(scene.rect()) != part)
+    if (part.x < 0 || part.y < 0 || std::int64_t(part.x) + part.width > scene.width()
+        || std::int64_t(part.y) + part.height > scene.height())
         throw UsageError { "--patch " + std::to_string(part.x) + "," + std::to_string(part.y) + ","
             + std::to_string(part.width) + "," + std::to_string(part.height) + " reaches outside the "
-            + sceneSize + " scene" };
+            + std::to_string(scene.width()) + " x " + std::to_string(scene.height()) + " scene" };
     std::int64_t width = std::int64_t(part.width) * options.scale;
     std::int64_t height = std::int64_t(part.height) * options.scale;
     if (width > MaxSurfaceSide || height > MaxSurfaceSide || width * height > MaxSurfacePixels)
