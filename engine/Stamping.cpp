@@ -13,12 +13,13 @@ std::filesystem::path BackgroundPath()
     return ProgramDirectory() / "back.jpg";
 }
 
-StampingAnimation::StampingAnimation(
-    StampingSurfaces surfaces, Clock& clock, RandomSource& random, std::filesystem::path backgroundFile)
+StampingAnimation::StampingAnimation(StampingSurfaces surfaces, Clock& clock, RandomSource& random,
+    std::filesystem::path backgroundFile, StampOperations operations)
     : surfaces_(surfaces)
     , clock_(clock)
     , random_(random)
     , backgroundFile_(std::move(backgroundFile))
+    , operations_(operations)
 {
 }
 
@@ -53,8 +54,9 @@ void StampingAnimation::StampNext()
                                         : surfaces_.Sprite3;
 
     BitBlt(surfaces_.picBack.hDC(), stampX_, stampY_, SpriteSize, SpriteSize, surfaces_.Mask.hDC(), 0, 0,
-        MERGEPAINT);
-    BitBlt(surfaces_.picBack.hDC(), stampX_, stampY_, SpriteSize, SpriteSize, sprite.hDC(), 0, 0, SRCAND);
+        operations_.mask);
+    BitBlt(surfaces_.picBack.hDC(), stampX_, stampY_, SpriteSize, SpriteSize, sprite.hDC(), 0, 0,
+        operations_.image);
     surfaces_.picBack.Refresh();
 }
 

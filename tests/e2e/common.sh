@@ -185,13 +185,8 @@ window_titled() {
 # Waits up to SECONDS for window_titled TITLE WIDTH; prints its id.
 wait_window() { poll "$1" window_titled "$2" "$3"; }
 
-# Pixels that differ between two pictures (either may carry an ImageMagick crop suffix).
-differing() {
-    local count
-    count=$(compare -metric AE "$1" "$2" null: 2>&1) || true
-    [[ $count =~ ^[0-9.e+]+$ ]] || die "cannot compare $1 with $2: $count"
-    awk -v c="$count" 'BEGIN { printf "%d", c }'
-}
+# Pixels that differ between two pictures (either may end in a region, FILE[WxH+X+Y]).
+differing() { "${TAMBERLOW_COUNT_DIFFERING_PIXELS:?must name the count-differing-pixels tool, as CTest sets it}" "$1" "$2" || die "cannot compare $1 with $2"; }
 
 # Fails when the sanitizers reported anything on the program's standard error.
 check_sanitizers() {
