@@ -3,8 +3,6 @@
 #include "ui/ProgramIcon.h"
 #include "ui/frmMain.h"
 
-#include <QIcon>
-#include <QPixmap>
 #include <QScreen>
 #include <QStyle>
 
@@ -17,7 +15,7 @@ int main(int argc, char* argv[])
     Application application(argc, argv);
     Application::setApplicationName("tamberlow");
     Application::setDesktopFileName("tamberlow");
-    Application::setWindowIcon(QIcon(QPixmap::fromImage(tamberlow::ProgramIcon())));
+    Application::setWindowIcon(tamberlow::ProgramIcon());
     try {
         tamberlow::frmMain window;
         window.move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
