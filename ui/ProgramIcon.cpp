@@ -11,8 +11,8 @@ namespace tamberlow {
 QIcon ProgramIcon()
 {
     QIcon icon;
-    for (std::span<const std::uint8_t> png : { icons::Icon16(), icons::Icon22(), icons::Icon24(), icons::Icon32(),
-             icons::Icon48(), icons::Icon64(), icons::Icon128(), icons::Icon256() })
+    for (std::span<const std::uint8_t> png : { icons::Icon16(), icons::Icon22(), icons::Icon24(),
+             icons::Icon32(), icons::Icon48(), icons::Icon64(), icons::Icon128(), icons::Icon256() })
         icon.addPixmap(QPixmap::fromImage(QImage::fromData(png.data(), int(png.size()), "PNG")));
     return icon;
 }
