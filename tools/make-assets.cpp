@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// make-assets ASSETS_DIR: draws the four sprite bitmaps and the default background
-// into ASSETS_DIR. The output depends only on this file and the font file it loads.
+// make-assets ASSETS_DIR: draws the four sprite bitmaps, the default background and
+// the program's icon at each size a desktop shows it into ASSETS_DIR. The output
+// depends only on this file and the font file it loads.
 
 #include <QColor>
 #include <QGuiApplication>
@@ -26,6 +27,10 @@
 namespace {
 
 constexpr int SpriteSize = 32;
+constexpr int DiscRadius = 13;
+constexpr int LetterCapHeight = 18;
+// The sizes at which desktops show a program's icon.
+constexpr std::array IconSizes { 16, 22, 24, 32, 48, 64, 128, 256 };
 constexpr const char* LetterFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed-Bold.ttf";
 
 struct Colour {
@@ -38,6 +43,7 @@ struct Colour {
 constexpr Colour WhiteColour { 255, 255, 255 };
 constexpr Colour BlackColour { 0, 0, 0 };
 constexpr Colour LetterColour { 204, 188, 255 };
+constexpr Colour DiscAFill { 97, 7, 7 };
 constexpr Colour DarkestRim { 2, 1, 3 };
 constexpr Colour LightestRim { 251, 250, 251 };
 
@@ -62,12 +68,12 @@ Colour Blend(Colour from, Colour to, double amount)
         Blend(from.blue, to.blue, amount) };
 }
 
-// The area of the unit pixel square at (column, row) that a circle about the
-// square's centre covers, by the midpoint rule over narrow vertical strips.
-double PixelCoverage(int column, int row, double radius)
+// The area of the unit pixel square at (column, row) that a circle about the centre
+// of a square of squareSize pixels covers, by the midpoint rule over narrow vertical strips.
+double PixelCoverage(int column, int row, double radius, int squareSize)
 {
     constexpr int Strips = 1024;
-    const double centre = SpriteSize / 2.0;
+    const double centre = squareSize / 2.0;
     const double top = row - centre;
     const double bottom = top + 1;
     double area = 0;
@@ -86,7 +92,6 @@ double PixelCoverage(int column, int row, double radius)
 // are the inside, the other 76 the rim.
 Disc MakeDisc()
 {
-    constexpr int Radius = 13;
     constexpr int Margin = 3;
     constexpr double InsideCoverage = 0.9;
     Disc disc;
@@ -95,9 +100,9 @@ Disc MakeDisc()
             const int index = row * SpriteSize + column;
             const int nearestX = std::clamp(SpriteSize / 2, column, column + 1) - SpriteSize / 2;
             const int nearestY = std::clamp(SpriteSize / 2, row, row + 1) - SpriteSize / 2;
-            if (nearestX * nearestX + nearestY * nearestY > Radius * Radius)
+            if (nearestX * nearestX + nearestY * nearestY > DiscRadius * DiscRadius)
                 continue;
-            disc.coverage[index] = PixelCoverage(column, row, Radius);
+            disc.coverage[index] = PixelCoverage(column, row, DiscRadius, SpriteSize);
             disc.parts[index] = disc.coverage[index] >= InsideCoverage ? DiscPart::Inside : DiscPart::Rim;
         }
     }
@@ -147,21 +152,22 @@ Sprite MakeMask(const Disc& disc)
     return mask;
 }
 
-using Coverage = std::array<double, SpriteSize * SpriteSize>;
+// Pixels top-down, left to right, of a square.
+using Coverage = std::vector<double>;
 
-Coverage Rasterise(const QPainterPath& outline)
+Coverage Rasterise(const QPainterPath& outline, int squareSize)
 {
-    QImage image(SpriteSize, SpriteSize, QImage::Format_ARGB32_Premultiplied);
+    QImage image(squareSize, squareSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(outline, Qt::white);
     painter.end();
 
-    Coverage coverage {};
-    for (int row = 0; row < SpriteSize; ++row)
-        for (int column = 0; column < SpriteSize; ++column)
-            coverage[row * SpriteSize + column] = qAlpha(image.pixel(column, row)) / 255.0;
+    Coverage coverage(std::size_t(squareSize * squareSize));
+    for (int row = 0; row < squareSize; ++row)
+        for (int column = 0; column < squareSize; ++column)
+            coverage[std::size_t(row * squareSize + column)] = qAlpha(image.pixel(column, row)) / 255.0;
     return coverage;
 }
 
@@ -174,25 +180,25 @@ double Blur(const Coverage& coverage)
     return blur;
 }
 
-// The letter's coverage of each pixel. Every letter stands on the same baseline with
-// its capitals' height centred on the square, so that cap top and baseline fall on
-// pixel edges; across, it is centred to within a fraction of a pixel, choosing the
+// The letter's coverage of each pixel of a square of squareSize pixels. Every letter
+// stands on the same baseline with its capitals' height centred on the square, so
+// that cap top and baseline fall on pixel edges (capHeight has the parity of
+// squareSize); across, it is centred to within a fraction of a pixel, choosing the
 // position that leaves the fewest grey edge pixels.
-Coverage DrawLetter(const QRawFont& font, QChar letter)
+Coverage DrawLetter(const QRawFont& font, QChar letter, int squareSize, int capHeight)
 {
-    constexpr int CapHeight = 18;
-    const double scale = CapHeight / font.capHeight();
+    const double scale = capHeight / font.capHeight();
     const QList<quint32> glyphs = font.glyphIndexesForString(QString(letter));
     QPainterPath outline = QTransform::fromScale(scale, scale).map(font.pathForGlyph(glyphs.first()));
-    const double centreX = SpriteSize / 2.0 - outline.boundingRect().center().x();
-    outline.translate(0, (SpriteSize + CapHeight) / 2);
+    const double centreX = squareSize / 2.0 - outline.boundingRect().center().x();
+    outline.translate(0, (squareSize + capHeight) / 2);
 
     constexpr int Steps = 16;
     Coverage best {};
     double bestBlur = 0;
     for (int step = 0; step <= Steps; ++step) {
         const double shift = (step % 2 ? 1 : -1) * ((step + 1) / 2) / double(Steps * 2);
-        const Coverage coverage = Rasterise(outline.translated(centreX + shift, 0));
+        const Coverage coverage = Rasterise(outline.translated(centreX + shift, 0), squareSize);
         const double blur = Blur(coverage);
         if (step == 0 || blur < bestBlur - 1e-9) {
             best = coverage;
@@ -207,13 +213,13 @@ Coverage DrawLetter(const QRawFont& font, QChar letter)
 Sprite MakeLetteredSprite(
     const Disc& disc, const Sprite& mask, Colour fill, const QRawFont& font, QChar letter)
 {
-    const Coverage letterCoverage = DrawLetter(font, letter);
+    const Coverage letterCoverage = DrawLetter(font, letter, SpriteSize, LetterCapHeight);
     Sprite sprite;
     for (int index = 0; index < SpriteSize * SpriteSize; ++index) {
         switch (disc.parts[index]) {
         case DiscPart::Outside:
         case DiscPart::Rim:
-            if (letterCoverage[index] > 0)
+            if (letterCoverage[std::size_t(index)] > 0)
                 throw std::runtime_error("The letter reaches beyond the inside of the disc.");
             break;
         case DiscPart::Inside:
@@ -224,7 +230,7 @@ Sprite MakeLetteredSprite(
             sprite[index] = WhiteColour;
             break;
         case DiscPart::Inside:
-            sprite[index] = Blend(fill, LetterColour, letterCoverage[index]);
+            sprite[index] = Blend(fill, LetterColour, letterCoverage[std::size_t(index)]);
             break;
         case DiscPart::Rim:
             sprite[index] = { Blend(fill.red, 255, mask[index].red / 255.0),
@@ -234,6 +240,29 @@ Sprite MakeLetteredSprite(
         }
     }
     return sprite;
+}
+
+// The program's icon at size × size pixels: the disc and letter of sprite A drawn
+// afresh at that size in the sprite's proportions, so that rim and letter stay
+// sharp, opaque as far as the disc covers each pixel.
+QImage DrawIcon(const QRawFont& font, int size)
+{
+    const double scale = size / double(SpriteSize);
+    // The largest even cap height within the sprite's proportion keeps the letter
+    // inside the disc, and its top and baseline on pixel edges at the even sizes.
+    const int capHeight = 2 * int(LetterCapHeight / 2 * scale);
+    const Coverage letterCoverage = DrawLetter(font, 'A', size, capHeight);
+    QImage icon(size, size, QImage::Format_ARGB32);
+    for (int row = 0; row < size; ++row) {
+        for (int column = 0; column < size; ++column) {
+            const double opacity = PixelCoverage(column, row, DiscRadius * scale, size);
+            const Colour colour
+                = Blend(DiscAFill, LetterColour, letterCoverage[std::size_t(row * size + column)]);
+            icon.setPixel(
+                column, row, qRgba(colour.red, colour.green, colour.blue, int(std::lround(opacity * 255))));
+        }
+    }
+    return icon;
 }
 
 void PutLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int size)
@@ -537,13 +566,19 @@ void Run(const std::string& directory)
     const Disc disc = MakeDisc();
     const Sprite mask = MakeMask(disc);
     WriteBmp(directory + "/Mask.bmp", mask);
-    WriteBmp(directory + "/Sprite1.bmp", MakeLetteredSprite(disc, mask, { 97, 7, 7 }, font, 'A'));
+    WriteBmp(directory + "/Sprite1.bmp", MakeLetteredSprite(disc, mask, DiscAFill, font, 'A'));
     WriteBmp(directory + "/Sprite2.bmp", MakeLetteredSprite(disc, mask, { 7, 39, 97 }, font, 'B'));
     WriteBmp(directory + "/Sprite3.bmp", MakeLetteredSprite(disc, mask, { 171, 36, 176 }, font, 'C'));
 
     const std::string backPath = directory + "/back.jpg";
     if (!DrawBackground().save(QString::fromStdString(backPath), "JPG", 90))
         throw std::runtime_error("Cannot write " + backPath + ".");
+
+    for (int size : IconSizes) {
+        const std::string iconPath = directory + "/Icon" + std::to_string(size) + ".png";
+        if (!DrawIcon(font, size).save(QString::fromStdString(iconPath), "PNG"))
+            throw std::runtime_error("Cannot write " + iconPath + ".");
+    }
 }
 
 } // namespace

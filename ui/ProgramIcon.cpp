@@ -1,23 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "ui/ProgramIcon.h"
 
-#include "engine/Sprites.h"
+#include "program_icons.h"
+
+#include <QImage>
+#include <QPixmap>
 
 namespace tamberlow {
 
-QImage ProgramIcon()
+QIcon ProgramIcon()
 {
-    const Surface sprite = LoadSprite(SpriteImage::Sprite1);
-    const Surface mask = LoadSprite(SpriteImage::Mask);
-    QImage icon(sprite.width(), sprite.height(), QImage::Format_ARGB32);
-    for (int y = 0; y < sprite.height(); ++y) {
-        for (int x = 0; x < sprite.width(); ++x) {
-            // The mask is black on the disc and white around it, with a soft rim between.
-            int opacity = 255 - Red(mask.pixel(x, y));
-            Pixel colour = sprite.pixel(x, y);
-            icon.setPixel(x, y, qRgba(Red(colour), Green(colour), Blue(colour), opacity));
-        }
-    }
+    QIcon icon;
+    for (std::span<const std::uint8_t> png : { icons::Icon16(), icons::Icon22(), icons::Icon24(),
+             icons::Icon32(), icons::Icon48(), icons::Icon64(), icons::Icon128(), icons::Icon256() })
+        icon.addPixmap(QPixmap::fromImage(QImage::fromData(png.data(), int(png.size()), "PNG")));
     return icon;
 }
 

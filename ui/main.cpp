@@ -4,8 +4,6 @@
 #include "ui/frmMain.h"
 
 #include <QApplication>
-#include <QIcon>
-#include <QPixmap>
 #include <QScreen>
 #include <QStyle>
 #include <QtGlobal>
@@ -32,7 +30,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName("tamberlow");
     QApplication::setDesktopFileName("tamberlow");
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(tamberlow::ProgramIcon())));
+    QApplication::setWindowIcon(tamberlow::ProgramIcon());
     tamberlow::InstallAccessibility();
     tamberlow::frmMain window;
     // A background that could not be loaded has been reported; the window is never shown.
