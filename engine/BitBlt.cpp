@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/BitBlt.h"
 
+#include "engine/BitBltKernels.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -112,6 +114,8 @@ namespace {
         return { &CombineRect<Tables>... };
     }
 
+    constexpr auto AllTables = std::make_integer_sequence<TruthTable, 16>();
+
 #if defined(__x86_64__)
     // The same loops built for AVX2, taken when the processor has it: the shipped
     // program stays runnable on any x86-64 yet uses the wider vectors where they exist.
@@ -129,21 +133,28 @@ namespace {
         return { &CombineRectAvx2<Tables>... };
     }
 
-    std::array<RectKernel, 16> ChooseKernels()
+    bool HasAvx2()
     {
         __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx2"))
-            return Avx2Kernels(std::make_integer_sequence<TruthTable, 16>());
-        return PortableKernels(std::make_integer_sequence<TruthTable, 16>());
+        return __builtin_cpu_supports("avx2");
     }
 #else
-    std::array<RectKernel, 16> ChooseKernels()
+    bool HasAvx2()
     {
-        return PortableKernels(std::make_integer_sequence<TruthTable, 16>());
+        return false;
     }
 #endif
 
-    const std::array<RectKernel, 16> Kernels = ChooseKernels();
+    std::array<RectKernel, 16> KernelsOf(BlitKernels kernels)
+    {
+#if defined(__x86_64__)
+        if (kernels == BlitKernels::Avx2)
+            return Avx2Kernels(AllTables);
+#endif
+        return PortableKernels(AllTables);
+    }
+
+    std::array<RectKernel, 16> Kernels = KernelsOf(HasAvx2() ? BlitKernels::Avx2 : BlitKernels::Portable);
 
     constexpr TruthTable CopyTable = 0b1100;
     constexpr TruthTable KeepTable = 0b1010;
@@ -169,6 +180,14 @@ namespace {
     }
 
 } // namespace
+
+bool UseBlitKernels(BlitKernels kernels)
+{
+    if (kernels == BlitKernels::Avx2 && !HasAvx2())
+        return false;
+    Kernels = KernelsOf(kernels);
+    return true;
+}
 
 int BitBlt(HDC destination, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
     HDC source, std::int32_t sourceX, std::int32_t sourceY, std::uint32_t rasterOperation)

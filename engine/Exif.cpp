@@ -15,6 +15,8 @@ namespace {
     constexpr std::uint8_t App1 = 0xE1;
     constexpr std::uint16_t OrientationTag = 0x0112;
     constexpr std::uint16_t TypeShort = 3;
+    constexpr std::uint16_t TypeLong = 4;
+    constexpr std::uint16_t TypeSignedLong = 9;
 
     // Markers that stand alone, without a length: TEM and the restart markers.
     bool IsStandalone(std::uint8_t marker)
@@ -52,23 +54,27 @@ namespace {
                 return 1;
             if (u16(entry) != OrientationTag)
                 continue;
-            int value = u16(entry + 8);
-            bool valid = u16(entry + 2) == TypeShort && u32(entry + 4) == 1 && value >= 1 && value <= 8;
-            return valid ? value : 1;
+            // The standard's type is SHORT; some writers use a 32-bit type, which
+            // other readers honour too. A single value sits in the entry itself.
+            std::uint16_t type = u16(entry + 2);
+            std::uint32_t value = 0;
+            if (type == TypeShort)
+                value = u16(entry + 8);
+            else if (type == TypeLong || type == TypeSignedLong)
+                value = u32(entry + 8);
+            bool valid = u32(entry + 4) == 1 && value >= 1 && value <= 8;
+            return valid ? int(value) : 1;
         }
         return 1;
     }
 
 } // namespace
 
-JpegHeaderWalk WalkJpegHeader(
+JpegHeaderEnd WalkJpegHeader(
     std::span<const std::uint8_t> jpeg, const std::function<void(const JpegSegment&)>& visit)
 {
-    JpegHeaderWalk walk;
-    if (jpeg.size() < 2 || jpeg[0] != MarkerStart || jpeg[1] != StartOfImage) {
-        walk.end = JpegHeaderEnd::Malformed;
-        return walk;
-    }
+    if (jpeg.size() < 2 || jpeg[0] != MarkerStart || jpeg[1] != StartOfImage)
+        return JpegHeaderEnd::Malformed;
     visit({ StartOfImage, jpeg.first(2) });
     std::size_t at = 2;
     for (;;) {
@@ -76,47 +82,34 @@ JpegHeaderWalk WalkJpegHeader(
         // and take 0xFF 0x00 for stray data too.
         std::uint8_t marker = 0;
         while (marker == 0) {
-            while (at < jpeg.size() && jpeg[at] != MarkerStart) {
+            while (at < jpeg.size() && jpeg[at] != MarkerStart)
                 ++at;
-                walk.strayBytes = true;
-            }
             while (at < jpeg.size() && jpeg[at] == MarkerStart)
                 ++at;
             if (at == jpeg.size())
-                return walk;
+                return JpegHeaderEnd::Truncated;
             marker = jpeg[at++];
-            if (marker == 0)
-                walk.strayBytes = true;
         }
         std::size_t start = at - 2;
-        if (marker == EndOfImage) {
-            walk.end = JpegHeaderEnd::EndOfImage;
-            return walk;
-        }
-        if (marker == StartOfImage) {
-            walk.end = JpegHeaderEnd::Malformed;
-            return walk;
-        }
+        if (marker == EndOfImage)
+            return JpegHeaderEnd::EndOfImage;
+        if (marker == StartOfImage)
+            return JpegHeaderEnd::Malformed;
         if (IsStandalone(marker)) {
             visit({ marker, jpeg.subspan(start, 2) });
             continue;
         }
         if (jpeg.size() - at < 2)
-            return walk;
+            return JpegHeaderEnd::Truncated;
         std::size_t length = std::size_t(jpeg[at]) << 8 | jpeg[at + 1];
-        if (length < 2) {
-            walk.end = JpegHeaderEnd::Malformed;
-            return walk;
-        }
+        if (length < 2)
+            return JpegHeaderEnd::Malformed;
         if (length > jpeg.size() - at)
-            return walk;
+            return JpegHeaderEnd::Truncated;
         at += length;
         visit({ marker, jpeg.subspan(start, at - start) });
-        if (marker == StartOfScan) {
-            walk.end = JpegHeaderEnd::StartOfScan;
-            walk.scanData = at;
-            return walk;
-        }
+        if (marker == StartOfScan)
+            return JpegHeaderEnd::StartOfScan;
     }
 }
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -22,23 +21,16 @@ struct JpegSegment {
 // data ran out, or at something libjpeg refuses (a bad length, a second SOI).
 enum class JpegHeaderEnd { StartOfScan, EndOfImage, Truncated, Malformed };
 
-struct JpegHeaderWalk {
-    JpegHeaderEnd end = JpegHeaderEnd::Truncated;
-    // Bytes that are no marker lay between segments; libjpeg skips them with a warning.
-    bool strayBytes = false;
-    // Where the entropy-coded data after the first SOS segment begins.
-    std::size_t scanData = 0;
-};
-
 // Walks the segments as libjpeg does, skipping stray bytes and fill bytes between
 // them, calling visit for each segment up to and including the first SOS.
 // Never reads outside jpeg; data that does not start with SOI is Malformed.
-JpegHeaderWalk WalkJpegHeader(
+JpegHeaderEnd WalkJpegHeader(
     std::span<const std::uint8_t> jpeg, const std::function<void(const JpegSegment&)>& visit);
 
 // The orientation tag (0x0112) of IFD0 in the first Exif APP1 segment: 1 to 8, as
-// Exif numbers them (1 upright, 6 to be turned a quarter clockwise, ...). 1 when
-// there is none or the Exif block is broken in any way.
+// Exif numbers them (1 upright, 6 to be turned a quarter clockwise, ...), stored
+// as one SHORT, LONG or SLONG. 1 when there is none, it is of another type or
+// count, or the Exif block is broken in any way.
 [[nodiscard]] int ExifOrientation(std::span<const std::uint8_t> jpeg);
 
 } // namespace tamberlow

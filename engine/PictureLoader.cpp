@@ -2,27 +2,22 @@
 #include "engine/PictureLoader.h"
 
 #include "engine/Bmp.h"
-#include "engine/Error.h"
-#include "engine/Exif.h"
 #include "engine/GuardedArithmetic.h"
+#include "engine/Jpeg.h"
 
 #include <algorithm>
-#include <bit>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
 #include <sys/stat.h>
-#include <turbojpeg.h>
 #include <unistd.h>
-#include <vector>
 
 namespace tamberlow {
-
-static_assert(std::endian::native == std::endian::little,
-    "JPEGs decode as B, G, R, A bytes straight into the 0xFFRRGGBB words of a surface");
 
 namespace {
 
@@ -81,154 +76,6 @@ namespace {
         if (LooksLikeText(head))
             throw Error("it is text, not a picture");
         throw Error("it is not a JPEG or BMP file");
-    }
-
-    struct DecompressorDeleter {
-        void operator()(void* handle) const { tjDestroy(handle); }
-    };
-    using Decompressor = std::unique_ptr<void, DecompressorDeleter>;
-
-    [[noreturn]] void ThrowJpegError(tjhandle handle)
-    {
-        std::string message = tjGetErrorStr2(handle);
-        // TurboJPEG's own messages start with the function's name, which says nothing here.
-        if (message.starts_with("tj")) {
-            std::size_t end = message.find("(): ");
-            if (end != std::string::npos)
-                message.erase(0, end + 4);
-        }
-        std::string quoted = " (libjpeg: \"" + message + "\")";
-        if (message.find("Premature end of JPEG file") != std::string::npos)
-            throw Error("the JPEG data is truncated" + quoted);
-        if (message.find("Could not determine subsampling type") != std::string::npos)
-            throw Error(
-                "the JPEG's colour components are sampled in a pattern TurboJPEG does not read" + quoted);
-        if (tjGetErrorCode(handle) == TJERR_WARNING)
-            throw Error("the JPEG data is corrupt" + quoted);
-        throw Error("the JPEG data cannot be decoded" + quoted);
-    }
-
-    // Every warning fails the load: libjpeg warns of truncated or corrupt data and
-    // would otherwise fill in what is missing with grey.
-    constexpr int DecompressFlags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS;
-
-    void Decompress(tjhandle handle, std::span<const std::uint8_t> jpeg, void* pixels, int width, int pitch,
-        int height, int pixelFormat)
-    {
-        if (tjDecompress2(handle, jpeg.data(), jpeg.size(), static_cast<unsigned char*>(pixels), width, pitch,
-                height, pixelFormat, DecompressFlags)
-            != 0)
-            ThrowJpegError(handle);
-    }
-
-    // As djpeg writes a CMYK JPEG as RGB. The values are those of an Adobe JPEG,
-    // stored inverted, so each channel is the colour times black, rounded; in
-    // integers, floor(c k / 255 + 1/2) = floor((2 c k + 255) / 510).
-    std::uint8_t InkTimesBlack(unsigned ink, unsigned black)
-    {
-        return std::uint8_t((2 * ink * black + 255) / 510);
-    }
-
-    void DecompressCmyk(tjhandle handle, std::span<const std::uint8_t> jpeg, Surface& surface)
-    {
-        std::size_t rowBytes = surface.bytesPerLine();
-        auto cmyk = std::make_unique_for_overwrite<std::uint8_t[]>(rowBytes * std::size_t(surface.height()));
-        Decompress(handle, jpeg, cmyk.get(), surface.width(), int(rowBytes), surface.height(), TJPF_CMYK);
-        for (int y = 0; y < surface.height(); ++y) {
-            const std::uint8_t* in = cmyk.get() + std::size_t(y) * rowBytes;
-            Pixel* out = surface.scanline(y);
-            for (int x = 0; x < surface.width(); ++x, in += 4)
-                out[x] = Rgb(
-                    InkTimesBlack(in[0], in[3]), InkTimesBlack(in[1], in[3]), InkTimesBlack(in[2], in[3]));
-        }
-    }
-
-    // The picture turned upright from the way its Exif orientation says it is
-    // stored: each output pixel walks the source from an origin by fixed steps.
-    Surface Oriented(const Surface& stored, int orientation)
-    {
-        std::ptrdiff_t width = stored.width();
-        std::ptrdiff_t height = stored.height();
-        std::ptrdiff_t last = (height - 1) * width;
-        struct Walk {
-            std::ptrdiff_t origin, stepX, stepY;
-        };
-        const Walk walks[] = {
-            { 0, 1, width }, // 1: upright
-            { width - 1, -1, width }, // 2: mirrored left to right
-            { last + width - 1, -1, -width }, // 3: turned half round
-            { last, 1, -width }, // 4: mirrored top to bottom
-            { 0, width, 1 }, // 5: transposed
-            { last, -width, 1 }, // 6: to be turned a quarter clockwise
-            { last + width - 1, -width, -1 }, // 7: transversed
-            { width - 1, width, -1 }, // 8: to be turned a quarter anticlockwise
-        };
-        Walk walk = walks[orientation - 1];
-        bool swapsSides = orientation >= 5;
-        Surface upright = Surface::Create(int(swapsSides ? height : width), int(swapsSides ? width : height));
-        const Pixel* source = stored.scanline(0);
-        for (int y = 0; y < upright.height(); ++y) {
-            const Pixel* in = source + walk.origin + y * walk.stepY;
-            Pixel* out = upright.scanline(y);
-            for (int x = 0; x < upright.width(); ++x, in += walk.stepX)
-                out[x] = *in;
-        }
-        return upright;
-    }
-
-    // Stray bytes between the header's segments are harmless, yet TurboJPEG can only
-    // stop at every warning or at none; so they are dropped here, and every warning
-    // about the scans, where libjpeg reports corrupt entropy-coded data the same
-    // way, still fails the load.
-    std::vector<std::uint8_t> WithoutStrayBytes(std::span<const std::uint8_t> jpeg)
-    {
-        std::vector<std::uint8_t> clean;
-        clean.reserve(jpeg.size());
-        JpegHeaderWalk walk = WalkJpegHeader(jpeg, [&](const JpegSegment& segment) {
-            clean.insert(clean.end(), segment.bytes.begin(), segment.bytes.end());
-        });
-        clean.insert(clean.end(), jpeg.begin() + std::ptrdiff_t(walk.scanData), jpeg.end());
-        return clean;
-    }
-
-    Surface DecodeJpeg(std::span<const std::uint8_t> jpeg)
-    {
-        JpegHeaderWalk walk = WalkJpegHeader(jpeg, [](const JpegSegment&) {});
-        if (walk.end == JpegHeaderEnd::Truncated)
-            throw Error("the JPEG data is truncated: it ends inside its header");
-        std::vector<std::uint8_t> clean;
-        if (walk.end == JpegHeaderEnd::StartOfScan && walk.strayBytes) {
-            clean = WithoutStrayBytes(jpeg);
-            jpeg = clean;
-        }
-
-        // A handle per picture: it costs microseconds beside the decoding, and no
-        // state of one picture's decoding can reach the next.
-        Decompressor decompressor(tjInitDecompress());
-        if (!decompressor)
-            throw Error(std::string("the JPEG decoder cannot start: ") + tjGetErrorStr2(nullptr));
-        tjhandle handle = decompressor.get();
-        int width = 0;
-        int height = 0;
-        int subsampling = 0;
-        int colourspace = 0;
-        if (tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace)
-            != 0)
-            ThrowJpegError(handle);
-        if (width < 1 || height < 1)
-            throw Error("the JPEG data holds no picture, only tables");
-        CheckPictureSize("JPEG picture", width, height);
-
-        int orientation = ExifOrientation(jpeg);
-        Surface stored = Surface::Create(width, height);
-        if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK)
-            DecompressCmyk(handle, jpeg, stored);
-        else
-            // TJPF_BGRA rather than BGRX: libjpeg-turbo promises 0xFF in the fourth
-            // byte only for the formats with alpha, at the same speed.
-            Decompress(
-                handle, jpeg, stored.scanline(0), width, int(stored.bytesPerLine()), height, TJPF_BGRA);
-        return orientation == 1 ? std::move(stored) : Oriented(stored, orientation);
     }
 
     std::string WithThousands(std::int64_t value)
@@ -320,19 +167,38 @@ namespace {
             throw Error("it is " + WithThousands(status.st_size) + " bytes long, larger than the limit of "
                 + WithThousands(MaxPictureFileBytes) + " bytes (512 MiB) for a picture file");
 
-        // The first bytes say whether the rest is worth reading.
+        // The first bytes say whether the rest is worth reading, and worth memory.
         auto size = std::size_t(status.st_size);
-        auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-        std::size_t read = ReadFully(descriptor, bytes.get(), std::min(size, RecogniseBytes));
-        Recognise({ bytes.get(), read });
-        if (read == RecogniseBytes)
+        std::array<std::uint8_t, RecogniseBytes> head {};
+        std::size_t read = ReadFully(descriptor, head.data(), std::min(size, head.size()));
+        Recognise({ head.data(), read });
+        std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[size]);
+        if (!bytes)
+            throw Error("there is not enough memory to read its " + WithThousands(status.st_size) + " bytes");
+        std::copy_n(head.begin(), read, bytes.get());
+        if (read == head.size())
             read += ReadFully(descriptor, bytes.get() + read, size - read);
         return DecodePicture({ bytes.get(), read });
     }
 
 } // namespace
 
-void CheckPictureSize(std::string_view kind, std::int64_t width, std::int64_t height)
+Error PictureError(const std::filesystem::path& file, std::string_view reason)
+{
+    return Error("Cannot load the picture \"" + file.string() + "\": " + std::string(reason) + ".");
+}
+
+std::int64_t PhysicalMemoryBytes()
+{
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return std::numeric_limits<std::int64_t>::max();
+    return std::int64_t(pages) * pageSize;
+}
+
+void CheckPictureSize(
+    std::string_view kind, std::int64_t width, std::int64_t height, std::int64_t physicalMemory)
 {
     std::string size = std::to_string(width) + " × " + std::to_string(height) + " pixels";
     if (width < 1 || height < 1)
@@ -342,6 +208,14 @@ void CheckPictureSize(std::string_view kind, std::int64_t width, std::int64_t he
         throw Error("the " + std::string(kind) + " is " + size + ", larger than the limit of "
             + WithThousands(MaxSurfacePixels) + " pixels and " + WithThousands(MaxSurfaceSide)
             + " on a side");
+    // The scene and its untouched copy. Beyond half of the memory the kernel would
+    // sooner end the program than let it finish loading.
+    constexpr std::int64_t MiB = std::int64_t(1) << 20;
+    std::int64_t needed = 2 * width * height * std::int64_t(sizeof(Pixel));
+    if (needed > physicalMemory / 2)
+        throw Error("the " + std::string(kind) + " is " + size + ", which with its untouched copy needs "
+            + WithThousands((needed + MiB - 1) / MiB) + " MiB, more than half of this machine's "
+            + WithThousands(physicalMemory / MiB) + " MiB of memory");
 }
 
 Surface DecodePicture(std::span<const std::uint8_t> bytes)
@@ -350,7 +224,7 @@ Surface DecodePicture(std::span<const std::uint8_t> bytes)
         Format format = Recognise(bytes.first(std::min(bytes.size(), RecogniseBytes)));
         return format == Format::Jpeg ? DecodeJpeg(bytes) : DecodeBmp(bytes);
     } catch (const std::bad_alloc&) {
-        throw Error("there is not enough memory to hold it");
+        throw Error("there is not enough memory to decode it");
     }
 }
 
@@ -359,7 +233,7 @@ Surface LoadPicture(const std::filesystem::path& file)
     try {
         return ReadPicture(file);
     } catch (const Error& error) {
-        throw Error("Cannot load the picture \"" + file.string() + "\": " + error.what() + ".");
+        throw PictureError(file, error.what());
     }
 }
 

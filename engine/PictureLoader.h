@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/Error.h"
 #include "engine/Surface.h"
 
 #include <cstdint>
@@ -25,9 +26,18 @@ constexpr std::int64_t MaxPictureFileBytes = std::int64_t(512) << 20;
 // Cannot load the picture "/x/back.jpg": it does not exist.
 [[nodiscard]] Surface LoadPicture(const std::filesystem::path& file);
 
+// The error LoadPicture throws for file: one line naming it and giving reason, a clause.
+[[nodiscard]] Error PictureError(const std::filesystem::path& file, std::string_view reason);
+
+// The machine's physical memory in bytes, as the kernel reports it.
+[[nodiscard]] std::int64_t PhysicalMemoryBytes();
+
 // Throws Error, as DecodePicture does, when a picture whose header gives it
-// width x height pixels is empty or larger than a Surface can hold; kind names
-// the format ("bitmap"). Decoders call it before allocating anything.
-void CheckPictureSize(std::string_view kind, std::int64_t width, std::int64_t height);
+// width x height pixels is empty, larger than a Surface can hold, or so large
+// that it and its untouched copy would need more than half of physicalMemory
+// bytes; kind names the format ("bitmap"). Decoders call it before allocating
+// anything.
+void CheckPictureSize(std::string_view kind, std::int64_t width, std::int64_t height,
+    std::int64_t physicalMemory = PhysicalMemoryBytes());
 
 } // namespace tamberlow

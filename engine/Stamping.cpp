@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/Stamping.h"
 
+#include "engine/Error.h"
 #include "engine/GuardedArithmetic.h"
 #include "engine/PictureLoader.h"
 #include "engine/Sprites.h"
@@ -12,19 +13,25 @@ std::filesystem::path BackgroundPath()
     return ProgramDirectory() / "back.jpg";
 }
 
-StampingAnimation::StampingAnimation(
-    StampingSurfaces surfaces, Clock& clock, RandomSource& random, std::filesystem::path backgroundFile)
+StampingAnimation::StampingAnimation(StampingSurfaces surfaces, Clock& clock, RandomSource& random,
+    std::filesystem::path backgroundFile, StampOperations operations)
     : surfaces_(surfaces)
     , clock_(clock)
     , random_(random)
     , backgroundFile_(std::move(backgroundFile))
+    , operations_(operations)
 {
 }
 
 void StampingAnimation::LoadBackground()
 {
     Surface picture = LoadPicture(backgroundFile_);
-    Surface untouched = picture.clone();
+    Surface untouched;
+    try {
+        untouched = picture.clone();
+    } catch (const Error& error) {
+        throw PictureError(backgroundFile_, error.what());
+    }
     surfaces_.picBack.SetPicture(std::move(picture));
     surfaces_.picBuff.SetPicture(std::move(untouched));
 }
@@ -47,8 +54,9 @@ void StampingAnimation::StampNext()
                                         : surfaces_.Sprite3;
 
     BitBlt(surfaces_.picBack.hDC(), stampX_, stampY_, SpriteSize, SpriteSize, surfaces_.Mask.hDC(), 0, 0,
-        MERGEPAINT);
-    BitBlt(surfaces_.picBack.hDC(), stampX_, stampY_, SpriteSize, SpriteSize, sprite.hDC(), 0, 0, SRCAND);
+        operations_.mask);
+    BitBlt(surfaces_.picBack.hDC(), stampX_, stampY_, SpriteSize, SpriteSize, sprite.hDC(), 0, 0,
+        operations_.image);
     surfaces_.picBack.Refresh();
 }
 

@@ -19,6 +19,13 @@ struct StampingSurfaces {
     PictureBox& Sprite3;
 };
 
+// The raster operations of a stamp's two blits: the first copies the mask, the
+// second the image. The default is the program's pairing, the one its images fit.
+struct StampOperations {
+    std::uint32_t mask = MERGEPAINT;
+    std::uint32_t image = SRCAND;
+};
+
 // The background picture's path: back.jpg in the program's folder.
 [[nodiscard]] std::filesystem::path BackgroundPath();
 
@@ -26,11 +33,12 @@ struct StampingSurfaces {
 // stamped through the mask at a random place, images 1, 2, 3 in turn.
 class StampingAnimation {
 public:
-    StampingAnimation(
-        StampingSurfaces surfaces, Clock& clock, RandomSource& random, std::filesystem::path backgroundFile);
+    StampingAnimation(StampingSurfaces surfaces, Clock& clock, RandomSource& random,
+        std::filesystem::path backgroundFile, StampOperations operations = {});
 
     // Puts the background picture into picBack and an untouched copy into picBuff.
-    // Throws Error when the picture cannot be loaded.
+    // Throws Error, naming the file, when the picture cannot be loaded or memory
+    // cannot hold the copy.
     void LoadBackground();
 
     // Stamps the next image at a random place that keeps it inside the scene
@@ -52,6 +60,7 @@ private:
     Clock& clock_;
     RandomSource& random_;
     std::filesystem::path backgroundFile_;
+    StampOperations operations_;
     std::uint8_t spriteNo_ = 0;
     std::int32_t stampX_ = 0;
     std::int32_t stampY_ = 0;

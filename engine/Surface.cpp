@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <sys/mman.h>
 
@@ -16,6 +15,7 @@ namespace {
 
     // Large pictures get 2 MiB pages where the kernel offers them: faulting a fresh
     // buffer of a camera photo in 4 KiB at a time costs a good part of decoding it.
+    // Null when memory cannot hold them.
     Pixel* AllocatePixels(std::size_t count)
     {
         constexpr std::size_t HugePage = std::size_t(2) << 20;
@@ -29,8 +29,6 @@ namespace {
             if (memory)
                 madvise(memory, bytes, MADV_HUGEPAGE);
         }
-        if (!memory)
-            throw std::bad_alloc();
         return static_cast<Pixel*>(memory);
     }
 
@@ -39,6 +37,12 @@ namespace {
 void Surface::FreePixels::operator()(Pixel* pixels) const
 {
     std::free(pixels);
+}
+
+std::string NotEnoughMemoryFor(std::int64_t width, std::int64_t height)
+{
+    return "there is not enough memory for a " + std::to_string(width) + " × " + std::to_string(height)
+        + " picture";
 }
 
 Surface::Surface(int width, int height, PixelBuffer pixels)
@@ -56,7 +60,27 @@ Surface Surface::Create(int width, int height)
     if (width > MaxSurfaceSide || height > MaxSurfaceSide || std::int64_t(width) * height > MaxSurfacePixels)
         throw Error("A picture of " + std::to_string(width) + " x " + std::to_string(height)
             + " pixels is larger than Tamberlow can hold.");
-    return { width, height, PixelBuffer(AllocatePixels(std::size_t(width) * std::size_t(height))) };
+    Pixel* pixels = AllocatePixels(std::size_t(width) * std::size_t(height));
+    if (!pixels)
+        throw Error(NotEnoughMemoryFor(width, height));
+    return { width, height, PixelBuffer(pixels) };
+}
+
+Surface::Surface(Surface&& other) noexcept
+    : width_(std::exchange(other.width_, 0))
+    , height_(std::exchange(other.height_, 0))
+    , pixels_(std::move(other.pixels_))
+    , damage_(std::exchange(other.damage_, Rect {}))
+{
+}
+
+Surface& Surface::operator=(Surface&& other) noexcept
+{
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    pixels_ = std::move(other.pixels_);
+    damage_ = std::exchange(other.damage_, Rect {});
+    return *this;
 }
 
 Surface Surface::Filled(int width, int height, Pixel colour)

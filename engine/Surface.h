@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace tamberlow {
@@ -73,6 +74,10 @@ struct Rect {
 constexpr std::int64_t MaxSurfacePixels = std::int64_t(1) << 28;
 constexpr int MaxSurfaceSide = 65535;
 
+// The reason given when memory cannot hold a width x height picture, as a clause:
+// "there is not enough memory for a 30000 × 20000 picture".
+[[nodiscard]] std::string NotEnoughMemoryFor(std::int64_t width, std::int64_t height);
+
 // A persistent true-colour image of whole pixels, origin top-left, rows stored
 // top-down without padding. It remembers the region drawn since it was last
 // presented, so that a window repaints only what changed.
@@ -81,12 +86,14 @@ public:
     Surface() = default;
 
     // A width x height surface whose pixels the caller is to overwrite. Throws
-    // Error for a size below 1 x 1 or above the limits.
+    // Error for a size below 1 x 1 or above the limits, and with NotEnoughMemoryFor's
+    // reason when memory cannot hold it.
     [[nodiscard]] static Surface Create(int width, int height);
     [[nodiscard]] static Surface Filled(int width, int height, Pixel colour);
 
-    Surface(Surface&&) noexcept = default;
-    Surface& operator=(Surface&&) noexcept = default;
+    // A moved-from surface is empty: 0 x 0, without pixels or damage.
+    Surface(Surface&& other) noexcept;
+    Surface& operator=(Surface&& other) noexcept;
     [[nodiscard]] Surface clone() const;
 
     [[nodiscard]] int width() const { return width_; }

@@ -5,13 +5,10 @@
 
 namespace tamberlow {
 
-void ApplyLayout(QWidget& window, std::span<const ControlPlacement> layout)
+void ApplyLayout(std::span<const ControlPlacement> layout)
 {
-    for (const ControlPlacement& placement : layout) {
-        QWidget* control = window.findChild<QWidget*>(placement.name);
-        Q_ASSERT_X(control, "ApplyLayout", placement.name);
-        control->setGeometry(placement.pixels());
-    }
+    for (const ControlPlacement& placement : layout)
+        placement.control->setGeometry(placement.pixels());
 }
 
 } // namespace tamberlow

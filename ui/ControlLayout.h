@@ -20,7 +20,7 @@ constexpr int TwipsPerPixel = 15;
 
 // Where a control sits, in twips relative to its parent.
 struct ControlPlacement {
-    const char* name;
+    QWidget* control;
     int left;
     int top;
     int width;
@@ -32,7 +32,7 @@ struct ControlPlacement {
     }
 };
 
-// Places each named descendant of window; a name with no control is a programming error.
-void ApplyLayout(QWidget& window, std::span<const ControlPlacement> layout);
+// Puts each control where its placement says.
+void ApplyLayout(std::span<const ControlPlacement> layout);
 
 } // namespace tamberlow

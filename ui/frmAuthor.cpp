@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/frmAuthor.h"
 
+#include "ui/Accessibility.h"
 #include "ui/ControlLayout.h"
 #include "ui/Controls.h"
 #include "ui/FormFont.h"
@@ -11,6 +12,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyleOptionGroupBox>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tamberlow {
 
@@ -19,21 +25,49 @@ namespace {
     constexpr int ClientWidth = 4905;
     constexpr int ClientHeight = 3930;
 
-    // Left, top, width and height in twips, relative to the parent.
-    constexpr ControlPlacement Layout[] = {
-        { "Picture1", 15, 30, 4890, 3870 },
-        { "Frame1", 105, 60, 4590, 2010 },
-        { "Text1", 165, 285, 4245, 1575 },
-        { "Frame2", 120, 2115, 4590, 1200 },
-        { "Text2", 150, 285, 4245, 750 },
-        { "cmdOk", 1425, 3390, 2055, 330 },
-        { "Command1", 0, 0, 4830, 3810 },
-    };
-
     constexpr qreal CaptionFontSize = 9.75;
 
     const QColor Blue(0, 0, 255);
     const QColor Black(0, 0, 0);
+    const QColor White(255, 255, 255);
+
+    // The contrast the captions need to be read at their size, by the measure of the Web Content
+    // Accessibility Guidelines: from 1, two equal colours, to 21, black and white.
+    constexpr double ReadableContrast = 4.5;
+
+    double RelativeLuminance(const QColor& colour)
+    {
+        auto linear = [](float channel) {
+            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
+            + 0.0722 * linear(colour.blueF());
+    }
+
+    double Contrast(const QColor& one, const QColor& other)
+    {
+        const double first = RelativeLuminance(one);
+        const double second = RelativeLuminance(other);
+        return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+    }
+
+    // Blue where it can be read on the scheme's window colour, as on every light one; otherwise blue
+    // moved towards the scheme's own text colour as far as it takes, so that a dark scheme gets a light
+    // blue.
+    QColor ReadableBlue(const QPalette& palette)
+    {
+        const QColor background = palette.color(QPalette::Window);
+        const QColor text = palette.color(QPalette::WindowText);
+        constexpr int Steps = 16;
+        for (int step = 0; step < Steps; ++step) {
+            auto mix = [step](int from, int to) { return from + (to - from) * step / Steps; };
+            const QColor caption(
+                mix(Blue.red(), text.red()), mix(Blue.green(), text.green()), mix(Blue.blue(), text.blue()));
+            if (Contrast(caption, background) >= ReadableContrast)
+                return caption;
+        }
+        return text;
+    }
 
     // A frame with a blue caption. The colour goes to the style alone, for styles that read the text
     // colour and for those that read the palette: set on the frame, a palette would pass on to the
@@ -46,16 +80,21 @@ namespace {
         void initStyleOption(QStyleOptionGroupBox* option) const override
         {
             QGroupBox::initStyleOption(option);
-            option->textColor = Blue;
-            option->palette.setColor(QPalette::WindowText, Blue);
+            const QColor caption = ReadableBlue(option->palette);
+            option->textColor = caption;
+            option->palette.setColor(QPalette::WindowText, caption);
         }
     };
 
+    // The whole text in that colour, given by its format rather than by the palette, whose text colour
+    // would pass on to the scroll bars as well.
     void SetTextColour(QPlainTextEdit& text, const QColor& colour)
     {
-        QPalette palette = text.palette();
-        palette.setColor(QPalette::Text, colour);
-        text.setPalette(palette);
+        QTextCharFormat format;
+        format.setForeground(colour);
+        QTextCursor everything(text.document());
+        everything.select(QTextCursor::Document);
+        everything.mergeCharFormat(format);
     }
 
     void SetUpText(QPlainTextEdit& text, const char* lines)
@@ -69,10 +108,18 @@ namespace {
         text.setAttribute(Qt::WA_NoMousePropagation);
         // The caption font is the frame's alone; the text keeps the designed default.
         text.setFont(FormFont(DefaultFormFontSize));
+        // Black and blue text need a light background, whatever the colour scheme. It is set on the
+        // viewport alone: on the text box, a palette would pass on to the scroll bars inside.
+        QPalette background = text.viewport()->palette();
+        background.setColor(QPalette::Base, White);
+        text.viewport()->setPalette(background);
+        // The colours are formats of the text, and no history of them is kept.
+        text.setUndoRedoEnabled(false);
         // The stored line endings end lines; the last one opens no empty line after them.
         QString shown = QString(lines).replace("\r\n", "\n");
         shown.chop(1);
         text.setPlainText(shown);
+        SetTextColour(text, Black);
     }
 
 } // namespace
@@ -107,11 +154,23 @@ frmAuthor::frmAuthor(QWidget* parent)
     , cmdOk(Named<QPushButton>("cmdOk", "Bye ", Picture1))
 {
     setWindowTitle("About The Author");
+    setWindowModality(Qt::ApplicationModal);
     setFont(FormFont(DefaultFormFontSize));
-    ApplyLayout(*this, Layout);
+    // Left, top, width and height in twips, relative to the parent.
+    const ControlPlacement layout[] = {
+        { Picture1, 15, 30, 4890, 3870 },
+        { Frame1, 105, 60, 4590, 2010 },
+        { Text1, 165, 285, 4245, 1575 },
+        { Frame2, 120, 2115, 4590, 1200 },
+        { Text2, 150, 285, 4245, 750 },
+        { cmdOk, 1425, 3390, 2055, 330 },
+        { Command1, 0, 0, 4830, 3810 },
+    };
+    ApplyLayout(layout);
     setFixedSize(Twips(ClientWidth), Twips(ClientHeight));
 
     Command1->setEnabled(false);
+    LeaveOutOfAccessibility(*Command1);
     for (QGroupBox* frame : { Frame1, Frame2 }) {
         frame->setFont(FormFont(CaptionFontSize));
         frame->setMouseTracking(true);
@@ -120,6 +179,8 @@ frmAuthor::frmAuthor(QWidget* parent)
     SetUpText(*Text1, AuthorNote);
     SetUpText(*Text2, ContactLines);
     cmdOk->setDefault(true);
+    // Read without the caption's trailing space.
+    cmdOk->setAccessibleName("Bye");
 
     // The contacts come first in the tab order, then the note, then the button.
     setTabOrder(Text2, Text1);

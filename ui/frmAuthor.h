@@ -10,9 +10,9 @@ class QPushButton;
 
 namespace tamberlow {
 
-// The About dialog: a note about the author and the contacts, each in a frame
-// whose text turns blue while the mouse was last over that frame. Only "Bye "
-// closes it, by a click or by Enter.
+// The About dialog, modal to the whole program: a note about the author and the
+// contacts, each in a frame whose text turns blue while the mouse was last over
+// that frame. Only "Bye " closes it, by a click or by Enter.
 class frmAuthor : public QDialog {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 #include "ui/frmMain.h"
 
 #include "engine/Sprites.h"
+#include "ui/Accessibility.h"
 #include "ui/ControlLayout.h"
 #include "ui/Controls.h"
 #include "ui/FormFont.h"
@@ -9,6 +10,7 @@
 #include "ui/frmAuthor.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QPushButton>
@@ -21,21 +23,6 @@ namespace {
     // The client area below the menu bar, in twips.
     constexpr int ClientWidth = 7620;
     constexpr int ClientHeight = 6825;
-
-    // Left, top, width and height in twips, relative to the parent.
-    constexpr ControlPlacement Layout[] = {
-        { "Frame1", 1808, 5910, 4005, 810 },
-        { "cmdStart", 105, 255, 1215, 405 },
-        { "Command1", 1320, 255, 1215, 405 },
-        { "cmdClear", 2535, 255, 1350, 405 },
-        { "Frame2", 60, 30, 7470, 5760 },
-        { "picBack", 135, 270, 7200, 5400 },
-        { "picBuff", 135, 270, 7200, 5400 },
-        { "Sprite1", 4410, 390, 480, 480 },
-        { "Sprite2", 5070, 405, 480, 480 },
-        { "Sprite3", 5685, 405, 480, 480 },
-        { "Mask", 6270, 405, 480, 480 },
-    };
 
     constexpr int TimerIntervalMilliseconds = 10;
 
@@ -52,6 +39,7 @@ namespace {
 
 frmMain::frmMain(const std::filesystem::path& backgroundFile, QWidget* parent)
     : QMainWindow(parent)
+    , client(new QFrame(this))
     , Timer1(Named<QTimer>("Timer1", this))
     , Frame1(Named<QGroupBox>("Frame1", "Controls", client))
     , cmdStart(Named<QPushButton>("cmdStart", "Start Animation", Frame1))
@@ -73,12 +61,30 @@ frmMain::frmMain(const std::filesystem::path& backgroundFile, QWidget* parent)
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setCentralWidget(client);
     menuBar()->addAction(mnuAuthor);
-    ApplyLayout(*this, Layout);
+    // Left, top, width and height in twips, relative to the parent.
+    const ControlPlacement layout[] = {
+        { Frame1, 1808, 5910, 4005, 810 },
+        { cmdStart, 105, 255, 1215, 405 },
+        { Command1, 1320, 255, 1215, 405 },
+        { cmdClear, 2535, 255, 1350, 405 },
+        { Frame2, 60, 30, 7470, 5760 },
+        { picBack, 135, 270, 7200, 5400 },
+        { picBuff, 135, 270, 7200, 5400 },
+        { Sprite1, 4410, 390, 480, 480 },
+        { Sprite2, 5070, 405, 480, 480 },
+        { Sprite3, 5685, 405, 480, 480 },
+        { Mask, 6270, 405, 480, 480 },
+    };
+    ApplyLayout(layout);
     client->setFixedSize(Twips(ClientWidth), Twips(ClientHeight));
     setFixedSize(sizeHint());
 
-    for (PictureBoxWidget* hidden : { picBuff, Sprite1, Sprite2, Sprite3, Mask })
+    for (PictureBoxWidget* hidden : { picBuff, Sprite1, Sprite2, Sprite3, Mask }) {
         hidden->hide();
+        LeaveOutOfAccessibility(*hidden);
+    }
+    picBack->setAccessibleName("Picture");
+    picBack->setAccessibleDescription("The background picture with the stamped discs");
     Sprite1->SetPicture(LoadSprite(SpriteImage::Sprite1));
     Sprite2->SetPicture(LoadSprite(SpriteImage::Sprite2));
     Sprite3->SetPicture(LoadSprite(SpriteImage::Sprite3));
@@ -102,12 +108,12 @@ frmMain::frmMain(const std::filesystem::path& backgroundFile, QWidget* parent)
 
 void frmMain::Form_Load()
 {
-    animation.LoadBackground();
+    fatalErrors.Run([this] { animation.LoadBackground(); });
 }
 
 void frmMain::Timer1_Timer()
 {
-    animation.StampNext();
+    fatalErrors.Run([this] { animation.StampNext(); });
 }
 
 void frmMain::cmdStart_Click()
@@ -122,12 +128,15 @@ void frmMain::Command1_Click()
 
 void frmMain::cmdClear_Click()
 {
-    animation.ClearPicture();
+    fatalErrors.Run([this] { animation.ClearPicture(); });
 }
 
 void frmMain::mnuAuthor_Click()
 {
-    frmAuthor(this).exec();
+    // Shown without a loop of its own, so the click returns at once; each opening is a new dialog.
+    auto* dialog = new frmAuthor(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 } // namespace tamberlow

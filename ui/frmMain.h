@@ -3,12 +3,14 @@
 
 #include "engine/Platform.h"
 #include "engine/Stamping.h"
+#include "ui/FatalErrors.h"
 
 #include <QMainWindow>
 
 #include <filesystem>
 
 class QAction;
+class QFrame;
 class QGroupBox;
 class QPushButton;
 class QTimer;
@@ -24,9 +26,12 @@ class frmMain : public QMainWindow {
 
 public:
     // Creates the window with all its controls, then loads the background.
-    // Throws Error when the background cannot be loaded.
     explicit frmMain(
         const std::filesystem::path& backgroundFile = BackgroundPath(), QWidget* parent = nullptr);
+
+    // Whether a handler failed, the background's loading included; the failure has been
+    // reported, and the program ends.
+    [[nodiscard]] bool failed() const { return fatalErrors.reported(); }
 
 public slots:
     void Timer1_Timer();
@@ -38,7 +43,8 @@ public slots:
 private:
     void Form_Load();
 
-    QWidget* client = new QWidget(this);
+    // A frame without a border, whose accessible interface can leave the hidden picture boxes out.
+    QFrame* client;
     QTimer* Timer1;
     QGroupBox* Frame1;
     QPushButton* cmdStart;
@@ -52,6 +58,7 @@ private:
     PictureBoxWidget* Sprite3;
     PictureBoxWidget* Mask;
     QAction* mnuAuthor;
+    FatalErrors fatalErrors { *Timer1 };
 
     LocalClock clock;
     SplitMixRandom random;

@@ -1,30 +1,44 @@
 // SPDX-License-Identifier: MIT
-#include "ui/Application.h"
+#include "ui/Accessibility.h"
 #include "ui/ProgramIcon.h"
 #include "ui/frmMain.h"
 
+#include <QApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QtGlobal>
 
 #include <cstdlib>
-#include <exception>
+
+namespace {
+
+// On a Wayland desktop the windows go through Xwayland when it is there: only
+// an X window manager keeps them fixed in size, the main window without
+// maximise and the About dialog without title-bar buttons, centred on its
+// owner. A platform the user names in QT_QPA_PLATFORM still wins.
+void PreferX11WhereAvailable()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    using tamberlow::Application;
-    Application application(argc, argv);
-    Application::setApplicationName("tamberlow");
-    Application::setDesktopFileName("tamberlow");
-    Application::setWindowIcon(tamberlow::ProgramIcon());
-    try {
-        tamberlow::frmMain window;
-        window.move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
-            Application::primaryScreen()->availableGeometry())
-                        .topLeft());
-        window.show();
-        return Application::exec();
-    } catch (const std::exception& error) {
-        application.ReportFatalError(error.what());
+    PreferX11WhereAvailable();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("tamberlow");
+    QApplication::setDesktopFileName("tamberlow");
+    QApplication::setWindowIcon(tamberlow::ProgramIcon());
+    tamberlow::InstallAccessibility();
+    tamberlow::frmMain window;
+    // A background that could not be loaded has been reported; the window is never shown.
+    if (window.failed())
         return EXIT_FAILURE;
-    }
+    window.move(QStyle::alignedRect(
+        Qt::LeftToRight, Qt::AlignCenter, window.size(), QApplication::primaryScreen()->availableGeometry())
+                    .topLeft());
+    window.show();
+    return QApplication::exec();
 }

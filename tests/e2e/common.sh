@@ -1,12 +1,15 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the end-to-end tests: a private X server, the program under test
 # started in it, its windows found and pictured, and everything ended on exit.
-# Sets e2e_dir and work (a temporary folder); defines the functions below.
+# Sets e2e_dir, work (a temporary folder) and runtime (XDG_RUNTIME_DIR in
+# it); defines the functions below.
 
 set -euo pipefail
 
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
+runtime=$work/runtime
+mkdir -m 700 "$runtime"
 started=()
 failures=0
 
@@ -28,24 +31,33 @@ die() {
     exit 1
 }
 
+# Asks everything started to end, the last first, so that servers remove their
+# sockets and lock files; what lingers is killed.
 end_all() {
     local i pid
     for ((i = ${#started[@]} - 1; i >= 0; i--)); do
         pid=${started[i]}
-        kill -KILL "$pid" 2>/dev/null || true
+        if kill -TERM "$pid" 2>/dev/null; then
+            poll 2 ended "$pid" || kill -KILL "$pid" 2>/dev/null || true
+        fi
         wait "$pid" 2>/dev/null || true
     done
     rm -rf "$work"
 }
+# Whether process PID is gone, or has ended and is only waiting to be reaped.
+ended() { ! grep -qs '^State:[[:space:]]*[^Z]' "/proc/$1/status"; }
 trap end_all EXIT
 trap 'exit 130' INT TERM HUP
 
 now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 
 # Milliseconds to wait for something that takes SECONDS in an optimised build.
-limit_ms() { awk -v s="$1" -v p="$patience" 'BEGIN { printf "%d", s * p * 1000 }'; }
+limit_ms() { awk -v s="$1" -v p="${patience:-1}" 'BEGIN { printf "%d", s * p * 1000 }'; }
 
-# Runs COMMAND every 50 ms until it succeeds or SECONDS (times the patience) pass.
+# Runs COMMAND every 50 ms until it succeeds or SECONDS (times the patience)
+# pass. Its arguments are expanded once, by the caller, so a condition that
+# must be looked at afresh each time goes into a function: poll 3 no_window_titled
+# "About The Author", not poll 3 test -z "$(windows_titled "About The Author")".
 poll() {
     local end=$(($(now_ms) + $(limit_ms "$1")))
     shift
@@ -73,15 +85,65 @@ start_x_server() {
     unset XAUTHORITY
 }
 
-# Starts PROGRAM [ARGUMENT...] as a user's desktop would, with its standard
-# error in $work/stderr and leaks inside system libraries left out of
-# LeakSanitizer's report. Sets program_pid; $work/status receives the exit status.
+# A private session bus that starts no services of its own: what a test needs on
+# it, the test starts. Sets DBUS_SESSION_BUS_ADDRESS.
+start_session_bus() {
+    cat >"$work/session.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$work</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+    : >"$work/bus-address"
+    dbus-daemon --config-file="$work/session.conf" --nofork --print-address=3 \
+        3>"$work/bus-address" >"$work/bus.log" 2>&1 &
+    started+=($!)
+    poll 10 grep -q '^unix:' "$work/bus-address" || die "the session bus did not start: $(cat "$work/bus.log")"
+    export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus-address")
+}
+
+# The accessibility bus of at-spi2-core as a desktop session starts it, on the
+# session bus and the X server: the bus launcher, the bus it launches, and the
+# registry that lists the programs on it. Needs start_session_bus first.
+start_accessibility_bus() {
+    local launcher
+    XDG_RUNTIME_DIR=$runtime /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
+    launcher=$!
+    started+=("$launcher")
+    poll 10 accessibility_bus_address >/dev/null || die "the accessibility bus did not start: $(cat "$work/at-spi.log")"
+    started+=($(children_of "$launcher"))
+    /usr/libexec/at-spi2-registryd >>"$work/at-spi.log" 2>&1 &
+    started+=($!)
+    poll 10 registry_listening || die "the accessibility registry did not start: $(cat "$work/at-spi.log")"
+}
+# The processes whose parent is PID.
+children_of() { { grep -ls "^PPid:[[:space:]]*$1\$" /proc/[0-9]*/status || true; } | cut -d/ -f3; }
+accessibility_bus_address() {
+    dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+        2>/dev/null | awk '{ print $1 }'
+}
+registry_listening() {
+    dbus-send --bus="$(accessibility_bus_address)" --print-reply=literal --dest=org.freedesktop.DBus \
+        /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.a11y.atspi.Registry 2>/dev/null \
+        | grep -qw true
+}
+
+# Starts [NAME=VALUE...] PROGRAM [ARGUMENT...] as a user's desktop would, with
+# its standard error in $work/stderr and leaks inside system libraries left out
+# of LeakSanitizer's report. Sets program_pid; $work/status receives the exit status.
 start_program() {
-    mkdir -p -m 700 "$work/runtime"
-    rm -f "$work/status"
+    rm -f "$work/status" "$work/pid"
     (
         env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS \
-            LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" \
+            LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$runtime" \
             LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$e2e_dir/lsan.supp:print_suppressions=0" \
             "$@" >"$work/stdout" 2>"$work/stderr" &
         echo $! >"$work/pid"
@@ -99,6 +161,7 @@ program_exited() { test -s "$work/status"; }
 
 # Visible windows whose title is exactly TITLE.
 windows_titled() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
+no_window_titled() { [ -z "$(windows_titled "$1")" ]; }
 
 window_geometry() {
     local WINDOW X Y WIDTH HEIGHT SCREEN
@@ -120,21 +183,10 @@ window_titled() {
 }
 
 # Waits up to SECONDS for window_titled TITLE WIDTH; prints its id.
-wait_window() {
-    local end=$(($(now_ms) + $(limit_ms "$1")))
-    until window_titled "$2" "$3"; do
-        (($(now_ms) < end)) || return 1
-        sleep 0.05
-    done
-}
+wait_window() { poll "$1" window_titled "$2" "$3"; }
 
-# Pixels that differ between two pictures (either may carry an ImageMagick crop suffix).
-differing() {
-    local count
-    count=$(compare -metric AE "$1" "$2" null: 2>&1) || true
-    [[ $count =~ ^[0-9.e+]+$ ]] || die "cannot compare $1 with $2: $count"
-    awk -v c="$count" 'BEGIN { printf "%d", c }'
-}
+# Pixels that differ between two pictures (either may end in a region, FILE[WxH+X+Y]).
+differing() { "${TAMBERLOW_COUNT_DIFFERING_PIXELS:?must name the count-differing-pixels tool, as CTest sets it}" "$1" "$2" || die "cannot compare $1 with $2"; }
 
 # Fails when the sanitizers reported anything on the program's standard error.
 check_sanitizers() {
@@ -142,6 +194,17 @@ check_sanitizers() {
         fail "${1:+$1: }the sanitizers reported errors:"
         cat "$work/stderr" >&2
     fi
+}
+
+# Closes the main window WINDOW as its close box does: the program should end
+# with status 0 and no report from the sanitizers.
+close_main_window() {
+    local status
+    "$e2e_dir/x11-client" close "$1"
+    poll 10 program_exited || die "asking the window to close should end the program"
+    status=$(cat "$work/status")
+    [ "$status" = 0 ] || fail "closing the window should exit with status 0, not $status"
+    check_sanitizers
 }
 
 capture() { import -window "$1" "ppm:$2"; }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/BitBlt.h"
 
+#include "engine/BitBltKernels.h"
+
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
@@ -74,9 +76,30 @@ void ExpectSamePixels(const Surface& actual, const Surface& expected)
             }
 }
 
+// Runs each test once with each build of the blit loops this processor can run,
+// and leaves the widest in use.
+class BitBltKernels : public testing::TestWithParam<BlitKernels> {
+protected:
+    void SetUp() override
+    {
+        if (!UseBlitKernels(GetParam()))
+            GTEST_SKIP() << "this processor cannot run these kernels";
+    }
+    void TearDown() override
+    {
+        if (!UseBlitKernels(BlitKernels::Avx2))
+            UseBlitKernels(BlitKernels::Portable);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, BitBltKernels, testing::Values(BlitKernels::Portable, BlitKernels::Avx2),
+    [](const testing::TestParamInfo<BlitKernels>& info) {
+        return info.param == BlitKernels::Portable ? "Portable" : "Avx2";
+    });
+
 } // namespace
 
-TEST(BitBlt, NamedOperationsMeanWhatTheirNamesSay)
+TEST_P(BitBltKernels, NamedOperationsMeanWhatTheirNamesSay)
 {
     struct Case {
         const char* name;
@@ -110,7 +133,7 @@ TEST(BitBlt, NamedOperationsMeanWhatTheirNamesSay)
     }
 }
 
-TEST(BitBlt, EveryOperationOfSourceAndDestinationFollowsItsTruthTable)
+TEST_P(BitBltKernels, EveryOperationOfSourceAndDestinationFollowsItsTruthTable)
 {
     for (unsigned index = 0; index < 256; ++index) {
         SCOPED_TRACE("truth table " + std::to_string(index));
@@ -130,7 +153,7 @@ TEST(BitBlt, EveryOperationOfSourceAndDestinationFollowsItsTruthTable)
     }
 }
 
-TEST(BitBlt, ClipsToBothSurfaces)
+TEST_P(BitBltKernels, ClipsToBothSurfaces)
 {
     struct Case {
         const char* name;
@@ -163,7 +186,7 @@ TEST(BitBlt, ClipsToBothSurfaces)
         }
 }
 
-TEST(BitBlt, SourceThatIsTheDestinationReadsAsItWasBefore)
+TEST_P(BitBltKernels, SourceThatIsTheDestinationReadsAsItWasBefore)
 {
     struct Case {
         int x, y, sourceX, sourceY;

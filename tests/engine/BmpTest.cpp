@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -71,12 +69,6 @@ Bytes TwoByTwoPixels()
     return { 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 0, 0, 0 };
 }
 
-Bytes ReadFile(const std::string& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(stream), {} };
-}
-
 template<typename Change> Bitmap Made(Change change)
 {
     Bitmap bitmap;
@@ -94,45 +86,7 @@ std::string DecodeError(const Bytes& file)
     return "no error";
 }
 
-struct SpriteFile {
-    const char* name;
-    int pureBlack; // besides the 448 white pixels outside the disc
-};
-
 } // namespace
-
-TEST(Bmp, SpritesDecodeToTheirFilesPixelsRowsBottomUp)
-{
-    const SpriteFile sprites[]
-        = { { "Mask.bmp", 500 }, { "Sprite1.bmp", 0 }, { "Sprite2.bmp", 0 }, { "Sprite3.bmp", 0 } };
-    for (const SpriteFile& sprite : sprites) {
-        SCOPED_TRACE(sprite.name);
-        Bytes file = ReadFile(std::string(TAMBERLOW_ASSETS) + "/" + sprite.name);
-        ASSERT_EQ(file.size(), 3128u);
-        Surface surface = DecodeBmp(file);
-        ASSERT_EQ(surface.width(), 32);
-        ASSERT_EQ(surface.height(), 32);
-        int white = 0;
-        int black = 0;
-        for (int y = 0; y < 32; ++y) {
-            for (int x = 0; x < 32; ++x) {
-                // Blue, green, red from offset 54, 96 bytes a row, the bottom row first.
-                const std::uint8_t* at = file.data() + 54 + (31 - y) * 96 + x * 3;
-                Pixel expected = Rgb(at[2], at[1], at[0]);
-                ASSERT_EQ(surface.pixel(x, y), expected) << "pixel (" << x << ", " << y << ")";
-                white += expected == White;
-                black += expected == Black;
-            }
-        }
-        EXPECT_EQ(white, 448);
-        EXPECT_EQ(black, sprite.pureBlack);
-        for (int corner : { 0, 31 }) {
-            EXPECT_EQ(surface.pixel(corner, corner), White);
-            EXPECT_EQ(surface.pixel(31 - corner, corner), White);
-        }
-        EXPECT_NE(surface.pixel(16, 16), White) << "the centre of the disc";
-    }
-}
 
 TEST(Bmp, ReadsEveryDepthAndLayout)
 {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/PictureLoader.h"
 
+#include "InChildProcess.h"
 #include "engine/Bmp.h"
 #include "engine/Error.h"
 
@@ -12,8 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,9 +134,24 @@ void PutBigEndian16(Bytes& bytes, std::size_t at, unsigned value)
     bytes[at + 1] = std::uint8_t(value);
 }
 
+constexpr std::uint16_t TypeByte = 1;
+constexpr std::uint16_t TypeShort = 3;
+constexpr std::uint16_t TypeLong = 4;
+constexpr std::uint16_t TypeRational = 5;
+constexpr std::uint16_t TypeSignedLong = 9;
+
+// The orientation entry as a writer stores it: its type, count and value.
+struct OrientationEntry {
+    std::uint16_t type = TypeShort;
+    std::uint32_t count = 1;
+    std::uint32_t value = 1;
+};
+
 // An APP1 segment holding an Exif TIFF block, big- or little-endian, whose IFD0
 // has an image-width entry and then the orientation; change() may spoil the block.
-Bytes ExifSegment(bool littleEndian, unsigned orientation, const std::function<void(Bytes&)>& change = {})
+// A single value fills its field from the left, 32-bit types the whole field.
+Bytes ExifSegment(
+    bool littleEndian, OrientationEntry orientation, const std::function<void(Bytes&)>& change = {})
 {
     Bytes tiff;
     auto put = [&](std::uint32_t value, int size) {
@@ -147,8 +165,12 @@ Bytes ExifSegment(bool littleEndian, unsigned orientation, const std::function<v
     put(42, 2);
     put(8, 4); // IFD0 right after the header
     put(2, 2);
-    put(0x0100, 2), put(3, 2), put(1, 4), put(37, 2), put(0, 2);
-    put(0x0112, 2), put(3, 2), put(1, 4), put(orientation, 2), put(0, 2);
+    put(0x0100, 2), put(TypeShort, 2), put(1, 4), put(37, 2), put(0, 2);
+    put(0x0112, 2), put(orientation.type, 2), put(orientation.count, 4);
+    if (orientation.type == TypeLong || orientation.type == TypeSignedLong)
+        put(orientation.value, 4);
+    else
+        put(orientation.value, 2), put(0, 2);
     put(0, 4); // no IFD1
     if (change)
         change(tiff);
@@ -197,7 +219,28 @@ const GoodJpeg GoodJpegs[] = {
     { "greyscale.jpg", "greyscale.pgm" },
     { "cmyk.jpg", "cmyk.ppm" },
     { "ycck.jpg", "ycck.ppm" },
+    { "sampled-4x2.jpg", "sampled-4x2.ppm" },
+    { "sampled-3x1.jpg", "sampled-3x1.ppm" },
+    { "chroma-2x1-and-1x2.jpg", "chroma-2x1-and-1x2.ppm" },
+    { "luma-below-chroma.jpg", "luma-below-chroma.ppm" },
+    { "rgb-one-plane-subsampled.jpg", "rgb-one-plane-subsampled.ppm" },
+    { "arithmetic.jpg", "arithmetic.ppm" },
+    { "arithmetic-progressive.jpg", "arithmetic-progressive.ppm" },
+    { "progressive-4x2.jpg", "progressive-4x2.ppm" },
+    { "non-interleaved.jpg", "non-interleaved.ppm" },
+    { "restarts.jpg", "restarts.ppm" },
 };
+
+// Whether message is clause followed by the reason libjpeg gave, quoted; its
+// wording is libjpeg's own and changes between releases.
+testing::AssertionResult IsClauseWithLibjpegReason(const std::string& message, const std::string& clause)
+{
+    const std::string quoteStart = clause + " (libjpeg: \"";
+    if (message.starts_with(quoteStart) && message.size() > quoteStart.size() + 2 && message.ends_with("\")"))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+        << "\"" << message << "\" is not \"" << clause << "\" with libjpeg's reason in quotes";
+}
 
 // A fresh folder for the files of one test, removed afterwards.
 class PictureFiles : public testing::Test {
@@ -262,15 +305,43 @@ TEST(PictureLoader, TurnsPicturesUprightAsTheirExifOrientationSays)
 {
     Bytes jpeg = ReadFile(JpegFolder + "baseline.jpg");
     Image stored = ReadNetpbm(JpegFolder + "baseline.ppm");
-    for (bool littleEndian : { false, true }) {
-        for (int orientation = 1; orientation <= 8; ++orientation) {
-            SCOPED_TRACE((littleEndian ? "little-endian, orientation " : "big-endian, orientation ")
-                + std::to_string(orientation));
-            Surface surface
-                = DecodePicture(WithSegmentAfterSoi(jpeg, ExifSegment(littleEndian, unsigned(orientation))));
-            EXPECT_TRUE(SamePixels(surface, Upright(stored, orientation)));
+    for (std::uint16_t type : { TypeShort, TypeLong, TypeSignedLong })
+        for (bool littleEndian : { false, true })
+            for (std::uint32_t orientation = 1; orientation <= 8; ++orientation) {
+                SCOPED_TRACE("type " + std::to_string(type)
+                    + (littleEndian ? ", little-endian" : ", big-endian") + ", orientation "
+                    + std::to_string(orientation));
+                Bytes exif = ExifSegment(littleEndian, { type, 1, orientation });
+                Surface surface = DecodePicture(WithSegmentAfterSoi(jpeg, exif));
+                EXPECT_TRUE(SamePixels(surface, Upright(stored, int(orientation))));
+            }
+}
+
+TEST(PictureLoader, AnyOtherOrientationEntryLeavesThePictureAsStored)
+{
+    struct Case {
+        const char* name;
+        OrientationEntry entry;
+    };
+    const Case cases[] = {
+        { "SHORT 0", { TypeShort, 1, 0 } },
+        { "SHORT 9", { TypeShort, 1, 9 } },
+        { "SHORT, two of them", { TypeShort, 2, 6 } },
+        { "LONG 0", { TypeLong, 1, 0 } },
+        { "LONG with high bits", { TypeLong, 1, 0x10006 } },
+        { "LONG, two of them", { TypeLong, 2, 6 } },
+        { "SLONG -6", { TypeSignedLong, 1, std::uint32_t(-6) } },
+        { "BYTE", { TypeByte, 1, 6 } },
+        { "RATIONAL", { TypeRational, 1, 6 } },
+    };
+    Bytes jpeg = ReadFile(JpegFolder + "baseline.jpg");
+    Image stored = ReadNetpbm(JpegFolder + "baseline.ppm");
+    for (const Case& test : cases)
+        for (bool littleEndian : { false, true }) {
+            SCOPED_TRACE(std::string(test.name) + (littleEndian ? ", little-endian" : ", big-endian"));
+            Surface surface = DecodePicture(WithSegmentAfterSoi(jpeg, ExifSegment(littleEndian, test.entry)));
+            EXPECT_TRUE(SamePixels(surface, stored));
         }
-    }
 }
 
 TEST(PictureLoader, ABrokenExifBlockLeavesThePictureAsStored)
@@ -288,8 +359,6 @@ TEST(PictureLoader, ABrokenExifBlockLeavesThePictureAsStored)
             [](Bytes& tiff) { tiff[23] = 0x13, tiff[37] = 8; } },
         { "block cut after the first entry", [](Bytes& tiff) { tiff.resize(22); } },
         { "block cut inside its header", [](Bytes& tiff) { tiff.resize(5); } },
-        { "orientation 9", [](Bytes& tiff) { tiff[31] = 9; } },
-        { "orientation as a LONG", [](Bytes& tiff) { tiff[25] = 4; } },
         { "not TIFF", [](Bytes& tiff) { tiff[3] = 43; } },
         { "unknown byte order", [](Bytes& tiff) { tiff[0] = 'X'; } },
     };
@@ -297,18 +366,186 @@ TEST(PictureLoader, ABrokenExifBlockLeavesThePictureAsStored)
     Image stored = ReadNetpbm(JpegFolder + "baseline.ppm");
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        // Big-endian, so the orientation's value is the last byte of its field.
-        Surface surface = DecodePicture(WithSegmentAfterSoi(jpeg, ExifSegment(false, 6, test.change)));
-        EXPECT_TRUE(SamePixels(surface, stored));
+        Bytes exif = ExifSegment(false, { TypeShort, 1, 6 }, test.change);
+        EXPECT_TRUE(SamePixels(DecodePicture(WithSegmentAfterSoi(jpeg, exif)), stored));
     }
 }
 
-TEST(PictureLoader, IgnoresStrayBytesBetweenHeaderSegments)
+// A change to one of the test JPEGs, and the picture it must give or the clause it
+// must be refused with.
+struct JpegChange {
+    const char* name;
+    const char* file;
+    std::function<void(Bytes&)> change;
+    std::string clause = {};
+};
+
+Bytes Changed(const JpegChange& test)
 {
-    Bytes jpeg = ReadFile(JpegFolder + "baseline.jpg");
-    std::size_t quantisation = FindMarker(jpeg, 0xDB);
-    jpeg.insert(jpeg.begin() + std::ptrdiff_t(quantisation), { 0x00, 0x12, 0xFF, 0x00 });
-    EXPECT_TRUE(SamePixels(DecodePicture(jpeg), ReadNetpbm(JpegFolder + "baseline.ppm")));
+    Bytes jpeg = ReadFile(JpegFolder + test.file);
+    test.change(jpeg);
+    return jpeg;
+}
+
+// Where the entropy-coded data of the first scan starts.
+std::size_t ScanData(const Bytes& jpeg)
+{
+    std::size_t scan = FindMarker(jpeg, 0xDA);
+    return scan + 2 + (std::size_t(jpeg[scan + 2]) << 8 | jpeg[scan + 3]);
+}
+
+// Where the SOS marker of the second scan is.
+std::size_t SecondScan(const Bytes& jpeg)
+{
+    std::size_t data = ScanData(jpeg);
+    return data + FindMarker(Bytes(jpeg.begin() + std::ptrdiff_t(data), jpeg.end()), 0xDA);
+}
+
+std::size_t FindText(const Bytes& jpeg, const std::string& text)
+{
+    auto found = std::search(jpeg.begin(), jpeg.end(), text.begin(), text.end());
+    EXPECT_NE(found, jpeg.end()) << "no " << text;
+    return std::size_t(found - jpeg.begin());
+}
+
+void InsertBeforeEnd(Bytes& jpeg, const Bytes& bytes)
+{
+    jpeg.insert(jpeg.end() - 2, bytes.begin(), bytes.end());
+}
+
+// libjpeg warns of each of these, yet every pixel is there and intact.
+TEST(PictureLoader, AcceptsWhatLibjpegWarnsOfBesideThePixels)
+{
+    const JpegChange cases[] = {
+        { "JFIF revision 3.01", "baseline.jpg",
+            [](Bytes& jpeg) {
+                std::size_t version = FindText(jpeg, std::string("JFIF\0", 5)) + 5;
+                jpeg[version] = 3, jpeg[version + 1] = 1;
+            } },
+        { "zero padding before EOI after the scan", "baseline.jpg",
+            [](Bytes& jpeg) { InsertBeforeEnd(jpeg, Bytes(16, 0)); } },
+        { "zero padding between progressive scans", "progressive.jpg",
+            [](Bytes& jpeg) { jpeg.insert(jpeg.begin() + std::ptrdiff_t(SecondScan(jpeg)), 5, 0); } },
+        { "stray bytes between header segments", "baseline.jpg",
+            [](Bytes& jpeg) {
+                jpeg.insert(
+                    jpeg.begin() + std::ptrdiff_t(FindMarker(jpeg, 0xDB)), { 0x00, 0x12, 0xFF, 0x00 });
+            } },
+        { "a restart marker after the last scan", "baseline.jpg",
+            [](Bytes& jpeg) {
+                InsertBeforeEnd(jpeg, { 0xFF, 0xD0 });
+            } },
+        { "no EOI after a complete scan", "baseline.jpg", [](Bytes& jpeg) { jpeg.resize(jpeg.size() - 2); } },
+        { "bytes after EOI", "baseline.jpg",
+            [](Bytes& jpeg) {
+                jpeg.insert(jpeg.end(), { 0x12, 0xFF, 0xD8, 0 });
+            } },
+        // Some writers leave the spectral selection of a sequential scan zero.
+        { "sequential scan with zero spectral fields", "baseline.jpg",
+            [](Bytes& jpeg) {
+                std::size_t data = ScanData(jpeg);
+                jpeg[data - 3] = jpeg[data - 2] = jpeg[data - 1] = 0;
+            } },
+        // An unknown transform of four components is taken as YCCK.
+        { "unknown Adobe colour transform", "ycck.jpg",
+            [](Bytes& jpeg) { jpeg[FindText(jpeg, "Adobe") + 11] = 7; } },
+    };
+    for (const JpegChange& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::string reference = std::filesystem::path(test.file).replace_extension(".ppm").string();
+        try {
+            EXPECT_TRUE(SamePixels(DecodePicture(Changed(test)), ReadNetpbm(JpegFolder + reference)));
+        } catch (const Error& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+}
+
+TEST(PictureLoader, RefusesOnlyDamagedOrMissingPixelsWithLibjpegsReason)
+{
+    const std::string truncated = "the JPEG data is truncated";
+    const std::string corrupt = "the JPEG data is corrupt";
+    const std::string undecodable = "the JPEG data cannot be decoded";
+    auto cutAt = [](std::function<std::size_t(const Bytes&)> where) {
+        return [where](Bytes& jpeg) { jpeg.resize(where(jpeg)); };
+    };
+    const JpegChange cases[] = {
+        { "cut inside the scan", "baseline.jpg",
+            cutAt([](const Bytes& jpeg) { return ScanData(jpeg) + 200; }), truncated },
+        { "cut inside an arithmetic-coded scan", "arithmetic.jpg",
+            cutAt([](const Bytes& jpeg) { return ScanData(jpeg) + 200; }), truncated },
+        { "cut between progressive scans", "progressive.jpg", cutAt(SecondScan), truncated },
+        { "corrupt entropy-coded data", "baseline.jpg",
+            [](Bytes& jpeg) {
+                for (std::size_t at = ScanData(jpeg) + 20; at < ScanData(jpeg) + 28; ++at)
+                    jpeg[at] ^= 0xAB;
+            },
+            corrupt },
+        // The scan stops at a restart marker; the blocks after it would be grey.
+        { "a restart marker inside a scan without restarts", "baseline.jpg",
+            [](Bytes& jpeg) {
+                jpeg.insert(jpeg.begin() + std::ptrdiff_t(ScanData(jpeg) + 100), { 0xFF, 0xD3 });
+            },
+            corrupt },
+        { "restart markers out of order", "restarts.jpg",
+            [](Bytes& jpeg) { jpeg[FindMarker(jpeg, 0xD0) + 1] = 0xD5; }, corrupt },
+        // Bits refined by the first scan that no scan sent before.
+        { "a progressive scan refining what was never sent", "progressive.jpg",
+            [](Bytes& jpeg) {
+                std::uint8_t& approximation = jpeg[ScanData(jpeg) - 1];
+                int low = approximation & 0xF;
+                approximation = std::uint8_t((low + 1) << 4 | low);
+            },
+            corrupt },
+        { "a quantisation table the frame needs is missing", "baseline.jpg",
+            [](Bytes& jpeg) { jpeg[FindMarker(jpeg, 0xDB) + 4] = 3; }, undecodable },
+        { "a bad marker length", "baseline.jpg",
+            [](Bytes& jpeg) { PutBigEndian16(jpeg, FindMarker(jpeg, 0xDB) + 2, 1); }, undecodable },
+        { "an unknown marker", "baseline.jpg", [](Bytes& jpeg) { jpeg[3] = 0x02; }, undecodable },
+        { "width 0", "baseline.jpg", [](Bytes& jpeg) { PutBigEndian16(jpeg, FindMarker(jpeg, 0xC0) + 7, 0); },
+            undecodable },
+    };
+    for (const JpegChange& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_TRUE(IsClauseWithLibjpegReason(DecodeError(Changed(test)), test.clause));
+    }
+}
+
+TEST(PictureLoader, RefusesMoreThan500Scans)
+{
+    EXPECT_EQ(DecodeError(ReadFile(TAMBERLOW_TEST_DATA "/many-scans.jpg")),
+        "the JPEG data has more than 500 scans, far more than any picture needs");
+}
+
+TEST(PictureLoader, RefusesFromTheHeaderWhatHalfOfMemoryCannotHold)
+{
+    constexpr std::int64_t TwoGB = 2'000'000'000;
+    constexpr std::int64_t TwoGiB = std::int64_t(2) << 30;
+    struct Case {
+        std::int64_t width, height, memory;
+        std::string reason;
+    };
+    const Case cases[] = {
+        { 8000, 6000, TwoGB, "no error" },
+        { 16000, 12000, TwoGB,
+            "the JPEG picture is 16000 × 12000 pixels, which with its untouched copy needs 1,465 MiB, more "
+            "than half of this machine's 1,907 MiB of memory" },
+        // Two surfaces of 4 bytes a pixel in exactly half of 2 GiB, and one row more.
+        { 16384, 8192, TwoGiB, "no error" },
+        { 16384, 8193, TwoGiB,
+            "the JPEG picture is 16384 × 8193 pixels, which with its untouched copy needs 1,025 MiB, more "
+            "than half of this machine's 2,048 MiB of memory" },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::to_string(test.width) + " × " + std::to_string(test.height));
+        std::string reason = "no error";
+        try {
+            CheckPictureSize("JPEG picture", test.width, test.height, test.memory);
+        } catch (const Error& error) {
+            reason = error.what();
+        }
+        EXPECT_EQ(reason, test.reason);
+    }
 }
 
 TEST(PictureLoader, NamesWhatAnUnsupportedPictureIs)
@@ -374,7 +611,6 @@ TEST_F(PictureFiles, EveryFailureNamesTheFileAndTheReason)
         std::function<std::filesystem::path()> make;
         std::string reason;
     };
-    const std::string truncated = "the JPEG data is truncated (libjpeg: \"Premature end of JPEG file\")";
     const std::vector<Case> cases {
         { "missing", [&] { return folder_ / "back.jpg"; }, "it does not exist" },
         { "a directory", [&] { return folder_; }, "it is a directory" },
@@ -396,32 +632,6 @@ TEST_F(PictureFiles, EveryFailureNamesTheFileAndTheReason)
             "the JPEG data is truncated: it ends inside its header" },
         { "JPEG cut in its scan header", [&] { return Write("back.jpg", cut(scan + 6)); },
             "the JPEG data is truncated: it ends inside its header" },
-        { "JPEG cut in its scan", [&] { return Write("back.jpg", cut(scan + 200)); }, truncated },
-        { "JPEG without its end marker", [&] { return Write("back.jpg", cut(jpeg.size() - 2)); }, truncated },
-        { "JPEG with a bad marker length",
-            [&] {
-                return Write("back.jpg",
-                    changed([&](Bytes& bytes) { PutBigEndian16(bytes, FindMarker(jpeg, 0xDB) + 2, 1); }));
-            },
-            "the JPEG data cannot be decoded (libjpeg: \"Bogus marker length\")" },
-        { "JPEG with an unknown marker",
-            [&] { return Write("back.jpg", changed([](Bytes& bytes) { bytes[3] = 0x02; })); },
-            "the JPEG data cannot be decoded (libjpeg: \"Unsupported marker type 0x02\")" },
-        { "JPEG with a marker inside its scan",
-            [&] {
-                return Write("back.jpg",
-                    changed([&](Bytes& bytes) { bytes[scan + 100] = 0xFF, bytes[scan + 101] = 0xD3; }));
-            },
-            "the JPEG data is corrupt (libjpeg: \"Corrupt JPEG data: premature end of data segment\")" },
-        { "JPEG with corrupt Huffman data",
-            [&] {
-                return Write("back.jpg", changed([&](Bytes& bytes) {
-                    for (std::size_t at = scan + 30; at < scan + 38; ++at)
-                        bytes[at] ^= 0xAB;
-                }));
-            },
-            "the JPEG data is corrupt (libjpeg: \"Corrupt JPEG data: 94 extraneous bytes before marker "
-            "0xd9\")" },
         { "JPEG of 65500 x 65500",
             [&] {
                 return Write("back.jpg", changed([&](Bytes& bytes) {
@@ -432,11 +642,6 @@ TEST_F(PictureFiles, EveryFailureNamesTheFileAndTheReason)
             "the JPEG picture is 65500 × 65500 pixels, larger than the limit of 268,435,456 pixels and "
             "65,535 on a "
             "side" },
-        { "JPEG of width 0",
-            [&] {
-                return Write("back.jpg", changed([&](Bytes& bytes) { PutBigEndian16(bytes, frame + 7, 0); }));
-            },
-            "the JPEG data cannot be decoded (libjpeg: \"Empty JPEG image (DNL not supported)\")" },
         { "bitmap of height 0", [&] { return Write("back.jpg", flatBitmap); },
             "the bitmap is 1 × 0 pixels; a picture needs at least 1 × 1" },
         { "a PNG named back.jpg", [&] { return Write("back.jpg", text("\x89PNG\r\n\x1A\n\0\0\0\rIHDR")); },
@@ -468,11 +673,29 @@ TEST_F(PictureFiles, EveryFailureNamesTheFileAndTheReason)
     }
 }
 
+// Root may read any file, so as root the file is loaded by a child process that
+// has become nobody.
 TEST_F(PictureFiles, AnUnreadableFileIsRefused)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root, which may read any file";
     std::filesystem::path path = Write("back.jpg", ReadFile(JpegFolder + "baseline.jpg"));
     std::filesystem::permissions(path, std::filesystem::perms::none);
-    ExpectRefusal(path, "permission to read it is denied");
+    if (geteuid() != 0) {
+        ExpectRefusal(path, "permission to read it is denied");
+        return;
+    }
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    std::filesystem::permissions(
+        folder_, std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+    std::string message = test::InChildProcess([&] {
+        if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+            return std::string("could not become nobody");
+        try {
+            (void)LoadPicture(path);
+        } catch (const Error& error) {
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    });
+    EXPECT_EQ(message, "Cannot load the picture \"" + path.string() + "\": permission to read it is denied.");
 }

@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "engine/Stamping.h"
 
+#include "InChildProcess.h"
 #include "engine/Error.h"
 #include "engine/GuardedArithmetic.h"
 #include "engine/Sprites.h"
 
 #include <cmath>
 #include <deque>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace tamberlow;
@@ -270,6 +274,58 @@ TEST(LoadBackground, FailsWithTheLoadersReason)
         FAIL() << "a missing background loaded";
     } catch (const Error& error) {
         EXPECT_NE(std::string(error.what()).find("/nonexistent/back.jpg"), std::string::npos) << error.what();
+    }
+}
+
+// Under AddressSanitizer a failed allocation returns null, as malloc does, so that
+// running out of memory takes the program's own way.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
+// LoadBackground in a child process whose address space may grow by only
+// headroom bytes: its error, or "no error".
+std::string LoadBackgroundWithHeadroom(const std::filesystem::path& file, std::size_t headroom)
+{
+    return test::InChildProcess([&] {
+        Scene scene(Surface::Filled(480, 360, Black), file);
+        std::ifstream statm("/proc/self/statm");
+        std::size_t pages = 0;
+        statm >> pages;
+        rlimit limit {};
+        limit.rlim_cur = limit.rlim_max = pages * std::size_t(sysconf(_SC_PAGE_SIZE)) + headroom;
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            return std::string("no limit");
+        try {
+            scene.animation.LoadBackground();
+        } catch (const Error& error) {
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    });
+}
+
+// A flat 4096 x 4096 picture takes 64 MiB a surface.
+TEST(LoadBackground, RunningOutOfMemoryNamesTheFileAndTheSize)
+{
+    const std::filesystem::path file = TAMBERLOW_TEST_DATA "/flat-4096x4096.jpg";
+    const std::string noMemory = "Cannot load the picture \"" + file.string()
+        + "\": there is not enough memory for a 4096 × 4096 picture.";
+    constexpr std::size_t MiB = std::size_t(1) << 20;
+    struct Case {
+        const char* name;
+        std::size_t headroom;
+        std::string message;
+    };
+    const Case cases[] = {
+        { "room for neither", 32 * MiB, noMemory },
+        { "room for the picture, not its untouched copy", 100 * MiB, noMemory },
+        { "room for both", 200 * MiB, "no error" },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(LoadBackgroundWithHeadroom(file, test.headroom), test.message);
     }
 }
 

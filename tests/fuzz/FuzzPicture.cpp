@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "DecodeOrRefuse.h"
+#include "engine/Exif.h"
 #include "engine/PictureLoader.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <turbojpeg.h>
 
 namespace {
 
@@ -15,20 +15,22 @@ namespace {
 // Pictures beyond the limit are still fed in: they must be refused from the header.
 constexpr long long LargestFuzzedPixels = 1 << 22;
 
+bool IsStartOfFrame(std::uint8_t marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
 bool TooSlowToFuzz(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF)
-        return false;
-    tjhandle handle = tjInitDecompress();
-    int width = 0;
-    int height = 0;
-    int subsampling = 0;
-    int colourspace = 0;
-    bool read = tjDecompressHeader3(handle, data, size, &width, &height, &subsampling, &colourspace) == 0;
-    tjDestroy(handle);
-    long long pixels = (long long)width * height;
-    return read && pixels > LargestFuzzedPixels && pixels <= tamberlow::MaxSurfacePixels
-        && width <= tamberlow::MaxSurfaceSide && height <= tamberlow::MaxSurfaceSide;
+    long long width = 0;
+    long long height = 0;
+    tamberlow::WalkJpegHeader({ data, size }, [&](const tamberlow::JpegSegment& segment) {
+        if (IsStartOfFrame(segment.marker) && segment.bytes.size() >= 9) {
+            height = segment.bytes[5] << 8 | segment.bytes[6];
+            width = segment.bytes[7] << 8 | segment.bytes[8];
+        }
+    });
+    return width * height > LargestFuzzedPixels && width * height <= tamberlow::MaxSurfacePixels;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/frmAuthor.h"
 
+#include "TextColour.h"
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QMouseEvent>
@@ -10,7 +12,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -23,11 +24,6 @@ QRect FromTwips(int left, int top, int width, int height)
 {
     auto pixels = [](int twips) { return int(std::lround(twips / 15.0)); };
     return { pixels(left), pixels(top), pixels(width), pixels(height) };
-}
-
-QColor TextColour(const QPlainTextEdit& text)
-{
-    return text.palette().color(QPalette::Text);
 }
 
 void MoveMouseOver(QWidget& widget)
@@ -49,6 +45,7 @@ private slots:
         frmAuthor dialog;
         QCOMPARE(dialog.windowTitle(), "About The Author");
         QCOMPARE(dialog.windowFlags(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        QCOMPARE(dialog.windowModality(), Qt::ApplicationModal);
         QCOMPARE(dialog.minimumSize(), QSize(327, 262));
         QCOMPARE(dialog.maximumSize(), QSize(327, 262));
         auto* cmdOk = dialog.findChild<QPushButton*>("cmdOk");
@@ -175,14 +172,13 @@ private slots:
         auto* Frame2 = dialog.findChild<QGroupBox*>("Frame2");
         auto* Text1 = dialog.findChild<QPlainTextEdit*>("Text1");
         auto* Text2 = dialog.findChild<QPlainTextEdit*>("Text2");
-        const QColor standard = QPlainTextEdit().palette().color(QPalette::Text);
         const QColor blue(0, 0, 255);
         const QColor black(0, 0, 0);
-        QCOMPARE(TextColour(*Text1), standard);
-        QCOMPARE(TextColour(*Text2), standard);
+        QCOMPARE(TextColour(*Text1), black);
+        QCOMPARE(TextColour(*Text2), black);
 
         MoveMouseOver(*Text1->viewport());
-        QCOMPARE(TextColour(*Text1), standard);
+        QCOMPARE(TextColour(*Text1), black);
 
         MoveMouseOver(*Frame1);
         QCOMPARE(TextColour(*Text1), blue);
@@ -218,13 +214,13 @@ private slots:
         QFETCH(QString, focus);
         QFETCH(Qt::Key, key);
         frmAuthor dialog;
-        QTimer::singleShot(0, &dialog, [&] {
-            QWidget* target = dialog.findChild<QWidget*>(focus);
-            target->setFocus();
-            QTest::keyClick(target, key);
-        });
-        QTimer::singleShot(2000, &dialog, [&] { dialog.done(-1); });
-        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QWidget* target = dialog.findChild<QWidget*>(focus);
+        target->setFocus();
+        QTest::keyClick(target, key);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
     void startsInTheContacts()

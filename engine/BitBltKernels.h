@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+namespace tamberlow {
+
+// For the tests alone: which build of its loops BitBlt runs. The program takes
+// the widest the processor has, once at start-up; the tests run each in turn,
+// since the machines they run on all have AVX2.
+enum class BlitKernels { Portable, Avx2 };
+
+// Makes BitBlt run kernels from now on. False, changing nothing, when this
+// processor cannot run them.
+bool UseBlitKernels(BlitKernels kernels);
+
+} // namespace tamberlow

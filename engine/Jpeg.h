@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "engine/Surface.h"
+
+#include <cstdint>
+#include <span>
+
+namespace tamberlow {
+
+// Decodes a JPEG with libjpeg, upright as its Exif orientation says: every kind
+// libjpeg reads, to the pixels djpeg writes for it. Throws Error with the reason
+// when the pixels are damaged or missing, or the picture is too large.
+[[nodiscard]] Surface DecodeJpeg(std::span<const std::uint8_t> jpeg);
+
+} // namespace tamberlow
