@@ -80,10 +80,14 @@ namespace {
 
     std::string WithThousands(std::int64_t value)
     {
-        std::string digits = std::to_string(value);
-        for (auto at = std::ptrdiff_t(digits.size()) - 3; at > 0; at -= 3)
-            digits.insert(std::size_t(at), ",");
-        return digits;
+        const std::string digits = std::to_string(value);
+        std::string grouped;
+        for (std::size_t at = 0; at < digits.size(); ++at) {
+            if (at > 0 && (digits.size() - at) % 3 == 0)
+                grouped += ',';
+            grouped += digits[at];
+        }
+        return grouped;
     }
 
     class OpenFile {
