@@ -159,8 +159,11 @@ start_program() {
 
 program_exited() { test -s "$work/status"; }
 
-# Visible windows whose title is exactly TITLE.
-windows_titled() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true; }
+# Visible windows of the program under test whose title is exactly TITLE. A
+# window manager may title its frames as the windows they hold (mutter 48 draws
+# them in a client of its own); without --all, xdotool would list the windows
+# that match either the process or the title.
+windows_titled() { xdotool search --all --onlyvisible --pid "$program_pid" --name "^$1\$" 2>/dev/null || true; }
 no_window_titled() { [ -z "$(windows_titled "$1")" ]; }
 
 window_geometry() {
