@@ -227,10 +227,7 @@ public:
     {
         QSaveFile file(QString::fromStdString(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes_) != bytes_.size() || !file.commit())
-            throw std::runtime_error("cannot write "
-                                     " + name + "
-                                     ": "
-                + file.errorString().toStdString());
+            throw std::runtime_error("cannot write " + name + ": " + file.errorString().toStdString());
     }
 
 private:
