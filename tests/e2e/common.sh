@@ -188,8 +188,18 @@ window_titled() {
 # Waits up to SECONDS for window_titled TITLE WIDTH; prints its id.
 wait_window() { poll "$1" window_titled "$2" "$3"; }
 
-# Pixels that differ between two pictures (either may end in a region, FILE[WxH+X+Y]).
-differing() { "${TAMBERLOW_COUNT_DIFFERING_PIXELS:?must name the count-differing-pixels tool, as CTest sets it}" "$1" "$2" || die "cannot compare $1 with $2"; }
+# Prints how many pixels differ between two pictures (either may end in a
+# region, FILE[WxH+X+Y]); fails, saying why, when they cannot be compared.
+differing() { "${TAMBERLOW_COUNT_DIFFERING_PIXELS:?must name the count-differing-pixels tool, as CTest sets it}" "$1" "$2"; }
+# Whether two pictures are the same pixel for pixel; not when they cannot be compared.
+same_pictures() { [ "$(differing "$1" "$2")" = 0 ]; }
+# Whether two pictures differ. Pictures that cannot be compared end the test:
+# they must not pass for a changed scene.
+pictures_differ() {
+    local count
+    count=$(differing "$1" "$2") || die "cannot compare $1 with $2"
+    [ "$count" != 0 ]
+}
 
 # Fails when the sanitizers reported anything on the program's standard error.
 check_sanitizers() {
@@ -222,9 +232,8 @@ scene_shown() {
     height=$(($(window_geometry "$window" | cut -d' ' -f2) - client_height))
     for menu_height in $height $(seq 0 80); do
         ((menu_height >= 0)) || continue
-        if [ "$(differing "$background" "$work/located.ppm[$scene_size+$scene_left+$((scene_top + menu_height))]")" = 0 ]; then
-            return 0
-        fi
+        same_pictures "$background" "$work/located.ppm[$scene_size+$scene_left+$((scene_top + menu_height))]" 2>/dev/null \
+            && return 0
     done
     return 1
 }
