@@ -192,14 +192,23 @@ frmAuthor::frmAuthor(QWidget* parent)
 
 void frmAuthor::Frame1_MouseMove()
 {
-    SetTextColour(*Text1, Blue);
-    SetTextColour(*Text2, Black);
+    Highlight(*Text1, *Text2);
 }
 
 void frmAuthor::Frame2_MouseMove()
 {
-    SetTextColour(*Text2, Blue);
-    SetTextColour(*Text1, Black);
+    Highlight(*Text2, *Text1);
+}
+
+void frmAuthor::Highlight(QPlainTextEdit& blue, QPlainTextEdit& black)
+{
+    // Recolouring lays both texts out again and tells screen readers they changed:
+    // not on every move of the mouse.
+    if (highlighted == &blue)
+        return;
+    SetTextColour(blue, Blue);
+    SetTextColour(black, Black);
+    highlighted = &blue;
 }
 
 void frmAuthor::cmdOk_Click()

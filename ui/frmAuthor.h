@@ -35,6 +35,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Highlight(QPlainTextEdit& blue, QPlainTextEdit& black);
+
     QFrame* Picture1;
     QPushButton* Command1;
     QGroupBox* Frame1;
@@ -42,6 +44,8 @@ private:
     QGroupBox* Frame2;
     QPlainTextEdit* Text2;
     QPushButton* cmdOk;
+    // The text in blue, once the mouse has been over a frame.
+    QPlainTextEdit* highlighted = nullptr;
 };
 
 } // namespace tamberlow

@@ -9,8 +9,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -192,6 +194,12 @@ private slots:
         MoveMouseOver(*Frame2);
         QCOMPARE(TextColour(*Text1), black);
         QCOMPARE(TextColour(*Text2), blue);
+
+        // Further moves over the same frame leave both texts alone.
+        QSignalSpy text1Changes(Text1->document(), &QTextDocument::contentsChange);
+        QSignalSpy text2Changes(Text2->document(), &QTextDocument::contentsChange);
+        MoveMouseOver(*Frame2);
+        QCOMPARE(text1Changes.count() + text2Changes.count(), 0);
 
         MoveMouseOver(*dialog.findChild<QWidget*>("Picture1"));
         MoveMouseOver(*Text1->viewport());
