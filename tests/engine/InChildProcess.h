@@ -19,11 +19,22 @@ inline std::string InChildProcess(const std::function<std::string()>& run)
         return {};
     }
     pid_t child = fork();
-    if (child == 0) {
+    if (child < 0) {
         close(pipeEnds[0]);
-        std::string text = run();
-        ssize_t written = write(pipeEnds[1], text.data(), text.size());
-        _exit(written == ssize_t(text.size()) ? 0 : 1);
+        close(pipeEnds[1]);
+        ADD_FAILURE() << "no child process";
+        return {};
+    }
+    if (child == 0) {
+        // Whatever happens, the child ends here: it must never go on to run the other tests.
+        close(pipeEnds[0]);
+        try {
+            std::string text = run();
+            ssize_t written = write(pipeEnds[1], text.data(), text.size());
+            _exit(written == ssize_t(text.size()) ? 0 : 1);
+        } catch (...) {
+            _exit(2);
+        }
     }
     close(pipeEnds[1]);
     std::string text;
