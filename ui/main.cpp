@@ -15,11 +15,12 @@ namespace {
 // On a Wayland desktop the windows go through Xwayland when it is there: only
 // an X window manager keeps them fixed in size, the main window without
 // maximise and the About dialog without title-bar buttons, centred on its
-// owner. A platform the user names in QT_QPA_PLATFORM still wins.
+// owner. Should no X server answer (a DISPLAY left over), Wayland is tried
+// next. A platform the user names in QT_QPA_PLATFORM still wins.
 void PreferX11WhereAvailable()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
 }
 
 } // namespace
