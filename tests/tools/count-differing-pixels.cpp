@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,7 +25,8 @@ The frames of animations are compared in turn and their counts added up; the
 two must have as many frames, shown for as long each.
 
 Exits with status 1, giving the reason on standard error, when a picture cannot
-be read, a region does not lie inside its picture, or the sizes differ.
+be read, a region is empty or does not lie inside its picture, or the sizes
+differ.
 )";
 
 struct Frame {
@@ -46,7 +48,7 @@ Picture Read(const QString& argument)
 {
     static const QRegularExpression RegionSuffix(R"(^(.*)\[(\d+)x(\d+)\+(\d+)\+(\d+)\]$)");
     QString file = argument;
-    QRect region;
+    std::optional<QRect> region;
     if (QRegularExpressionMatch match = RegionSuffix.match(argument); match.hasMatch()) {
         file = match.captured(1);
         region = QRect(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(2).toInt(),
@@ -63,11 +65,13 @@ Picture Read(const QString& argument)
             throw std::runtime_error(
                 "cannot read " + file.toStdString() + ": " + reader.errorString().toStdString());
         }
-        if (!region.isNull()) {
-            if (!image.rect().contains(region) || region.isEmpty())
+        if (region) {
+            if (region->isEmpty())
+                throw std::runtime_error("the region of " + picture.name + " is empty");
+            if (!image.rect().contains(*region))
                 throw std::runtime_error(
                     "the region of " + picture.name + " does not lie inside its " + Describe(image.size()));
-            image = image.copy(region);
+            image = image.copy(*region);
         }
         picture.frames.push_back({ image.convertToFormat(QImage::Format_ARGB32), reader.nextImageDelay() });
     } while (reader.supportsAnimation());
