@@ -216,6 +216,9 @@ namespace {
             return Error("the JPEG data has more than " + std::to_string(MaxScans)
                 + " scans, far more than any picture needs");
         case Fault::OutOfMemory:
+            // Before the header is read the size is not known.
+            if (!decoding.headerRead)
+                return Error("there is not enough memory to decode it");
             return Error(NotEnoughMemoryFor(decoding.info.image_width, decoding.info.image_height));
         case Fault::CannotDecode:
             break;
