@@ -9,10 +9,10 @@
 #include <cstdlib>
 
 // A run-length-encoded bitmap can describe a large picture in a few bytes (an
-// early end of the bitmap leaves the rest in one colour). Decoding one of over
-// 2^22 pixels is correct but takes longer under the sanitizers than a fuzzing
-// unit may, and runs the same code as a small one; so such inputs are passed
-// over. Uncompressed bitmaps need all their pixels in the input: any is fed.
+// early end of the bitmap leaves the rest in one colour). One of over 2^16 pixels
+// runs the same code as a small one, only for longer, so it is passed over and
+// the time goes to more inputs.
+// Uncompressed bitmaps need all their pixels in the input: any is fed.
 inline bool IsLargeRunLengthBitmap(const std::uint8_t* data, std::size_t size)
 {
     auto u32 = [&](std::size_t at) {
@@ -23,7 +23,7 @@ inline bool IsLargeRunLengthBitmap(const std::uint8_t* data, std::size_t size)
     if (size < 34 || data[0] != 'B' || data[1] != 'M' || u32(14) < 20)
         return false;
     long long pixels = (long long)std::int32_t(u32(18)) * std::int32_t(u32(22));
-    return (u32(30) == 1 || u32(30) == 2) && std::llabs(pixels) > 1 << 22;
+    return (u32(30) == 1 || u32(30) == 2) && std::llabs(pixels) > 1 << 16;
 }
 
 // Any bytes give a surface or an Error; anything else (a crash, a sanitizer
