@@ -11,8 +11,6 @@
 #include <iterator>
 #include <limits>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace tamberlow;
@@ -437,13 +435,7 @@ TEST(Bmp, RefusesDamagedRunLengthsBeforeAllocating)
 {
     Bytes file = RunLengths(4096, 4096, 8, { 0, 2, 0, 255, 0, 0 }).File();
     std::string reason = test::InChildProcess([&] {
-        std::ifstream statm("/proc/self/statm");
-        std::size_t pages = 0;
-        statm >> pages;
-        rlimit limit {};
-        limit.rlim_cur = limit.rlim_max
-            = pages * std::size_t(sysconf(_SC_PAGE_SIZE)) + (std::size_t(32) << 20);
-        if (setrlimit(RLIMIT_AS, &limit) != 0)
+        if (!test::LimitAddressSpaceGrowth(std::size_t(32) << 20))
             return std::string("no limit");
         return DecodeError(file);
     });
