@@ -147,13 +147,15 @@ TEST(Bmp, ReadsEveryDepthAndLayout)
         b.pixels = TwoByTwoPixels();
         b.pixels.resize(14); // the last row without its padding
     });
-    // OS/2 2.x palettes have four bytes an entry, as in a Windows bitmap.
+    // OS/2 2.x palettes have four bytes an entry, as in a Windows bitmap; the
+    // colours are Pillow's reading (ImageMagick takes three-byte entries here).
     Bitmap os2 = Made([](Bitmap& b) {
         b.headerSize = 64, b.width = 3, b.height = 1, b.bitsPerPixel = 8, b.coloursUsed = 3;
         b.afterHeader = { 30, 20, 10, 0, 0, 0, 200, 0, 0, 200, 0, 0 };
         b.pixels = { 2, 0, 1, 0 };
     });
     // A header of 16 bytes ends after the depth: no compression, a full palette.
+    // Pillow reads the same fields and pixels under a 64-byte header so.
     Bitmap shortOs2 = Made([](Bitmap& b) {
         b.headerSize = 16, b.width = 2, b.height = 1, b.bitsPerPixel = 1;
         b.afterHeader = { 0, 0, 200, 0, 200, 0, 0, 0 };
