@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +49,18 @@ inline std::string InChildProcess(const std::function<std::string()>& run)
     EXPECT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child process failed: " << text;
     return text;
+}
+
+// Lets this process's address space grow by only headroom bytes from its size
+// now, for a child process that is to run out of memory; false if it cannot.
+inline bool LimitAddressSpaceGrowth(std::size_t headroom)
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = pages * std::size_t(sysconf(_SC_PAGE_SIZE)) + headroom;
+    return setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
 } // namespace tamberlow::test

@@ -8,13 +8,10 @@
 
 #include <cmath>
 #include <deque>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace tamberlow;
@@ -290,12 +287,7 @@ std::string LoadBackgroundWithHeadroom(const std::filesystem::path& file, std::s
 {
     return test::InChildProcess([&] {
         Scene scene(Surface::Filled(480, 360, Black), file);
-        std::ifstream statm("/proc/self/statm");
-        std::size_t pages = 0;
-        statm >> pages;
-        rlimit limit {};
-        limit.rlim_cur = limit.rlim_max = pages * std::size_t(sysconf(_SC_PAGE_SIZE)) + headroom;
-        if (setrlimit(RLIMIT_AS, &limit) != 0)
+        if (!test::LimitAddressSpaceGrowth(headroom))
             return std::string("no limit");
         try {
             scene.animation.LoadBackground();

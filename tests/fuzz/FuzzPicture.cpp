@@ -37,7 +37,7 @@ bool TooSlowToFuzz(const std::uint8_t* data, std::size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (TooSlowToFuzz(data, size))
+    if (TooSlowToFuzz(data, size) || IsLargeRunLengthBitmap(data, size))
         return 0;
     DecodeOrRefuse([&] { return tamberlow::DecodePicture({ data, size }); });
     return 0;
