@@ -145,7 +145,7 @@ namespace {
     }
 #endif
 
-    std::array<RectKernel, 16> KernelsOf(BlitKernels kernels)
+    std::array<RectKernel, 16> KernelsOf([[maybe_unused]] BlitKernels kernels)
     {
 #if defined(__x86_64__)
         if (kernels == BlitKernels::Avx2)

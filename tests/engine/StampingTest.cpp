@@ -281,14 +281,21 @@ extern "C" const char* __asan_default_options()
     return "allocator_may_return_null=1";
 }
 
+// What LoadBackgroundWithHeadroom returns where a lowered limit is accepted but
+// not applied, as under qemu-user, which keeps it from its own allocations.
+const std::string LimitNotApplied = "limit not applied";
+
 // LoadBackground in a child process whose address space may grow by only
-// headroom bytes: its error, or "no error".
+// headroom bytes: its error, "no error", or LimitNotApplied.
 std::string LoadBackgroundWithHeadroom(const std::filesystem::path& file, std::size_t headroom)
 {
     return test::InChildProcess([&] {
         Scene scene(Surface::Filled(480, 360, Black), file);
         if (!test::LimitAddressSpaceGrowth(headroom))
             return std::string("no limit");
+        rlimit applied {};
+        if (getrlimit(RLIMIT_AS, &applied) != 0 || applied.rlim_cur != limit.rlim_cur)
+            return LimitNotApplied;
         try {
             scene.animation.LoadBackground();
         } catch (const Error& error) {
@@ -317,7 +324,11 @@ TEST(LoadBackground, RunningOutOfMemoryNamesTheFileAndTheSize)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        EXPECT_EQ(LoadBackgroundWithHeadroom(file, test.headroom), test.message);
+        const std::string message = LoadBackgroundWithHeadroom(file, test.headroom);
+        if (message == LimitNotApplied)
+            GTEST_SKIP() << "this system accepts a lower address-space limit without applying it, "
+                            "so running out of memory cannot be brought about here";
+        EXPECT_EQ(message, test.message);
     }
 }
 
