@@ -13,7 +13,7 @@ namespace tamberlow {
 
 namespace {
 
-    // The designed face, then the faces that stand in for it, narrowest first.
+    // The designed face, then the faces that stand in for it, the closest first.
     const QStringList Faces = { "MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans Condensed",
         "Liberation Sans", "DejaVu Sans" };
 

@@ -12,7 +12,7 @@ class QWidget;
 namespace tamberlow {
 
 // The windows' designed font, MS Sans Serif, or else the first installed of the faces that
-// stand in for it, narrowest first.
+// stand in for it, the closest first.
 [[nodiscard]] QFont FormFont(qreal pointSize);
 
 // A control's own size of its window's font, in whichever face the window has.

@@ -176,10 +176,10 @@ frmAuthor::frmAuthor(QWidget* parent)
         frame->setMouseTracking(true);
         frame->installEventFilter(this);
     }
-    FitCaptions(*this, layout);
     SetUpText(*Text1, AuthorNote);
     SetUpText(*Text2, ContactLines);
     cmdOk->setDefault(true);
+    FitCaptions(*this, layout);
     // Read without the caption's trailing space.
     cmdOk->setAccessibleName("Bye");
 
