@@ -158,7 +158,7 @@ public:
         int error = 0;
         gif_ = EGifOpen(&bytes_, Append, &error);
         if (gif_ == nullptr)
-            throw std::runtime_error(std::string("cannot encode a GIF: ") + GifErrorString(error));
+            throw EncodingFailed(error);
     }
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
@@ -173,7 +173,7 @@ public:
     void Check(int result) const
     {
         if (result == GIF_ERROR)
-            throw std::runtime_error(std::string("cannot encode the GIF: ") + GifErrorString(gif_->Error));
+            throw EncodingFailed(gif_->Error);
     }
 
     void Save(const std::string& name)
@@ -182,13 +182,20 @@ public:
         // Closing writes the trailer and frees the encoder, whether or not it succeeds.
         int result = EGifCloseFile(std::exchange(gif_, nullptr), &error);
         if (result == GIF_ERROR)
-            throw std::runtime_error(std::string("cannot encode the GIF: ") + GifErrorString(error));
+            throw EncodingFailed(error);
         QSaveFile file(QString::fromStdString(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes_) != bytes_.size() || !file.commit())
             throw std::runtime_error("cannot write " + name + ": " + file.errorString().toStdString());
     }
 
 private:
+    static std::runtime_error EncodingFailed(int error)
+    {
+        const char* reason = GifErrorString(error);
+        return std::runtime_error(
+            std::string("cannot encode the GIF: ") + (reason ? reason : "unknown error"));
+    }
+
     static int Append(GifFileType* gif, const GifByteType* data, int length)
     {
         static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
