@@ -76,6 +76,7 @@ frmMain::frmMain(const std::filesystem::path& backgroundFile, QWidget* parent)
         { Mask, 6270, 405, 480, 480 },
     };
     ApplyLayout(layout);
+    FitCaptions(*this, layout);
     client->setFixedSize(Twips(ClientWidth), Twips(ClientHeight));
     setFixedSize(sizeHint());
 

@@ -613,6 +613,12 @@ TEST_F(PictureFiles, EveryFailureNamesTheFileAndTheReason)
     };
     const std::vector<Case> cases {
         { "missing", [&] { return folder_ / "back.jpg"; }, "it does not exist" },
+        { "a link to nothing",
+            [&] {
+                std::filesystem::create_symlink(folder_ / "removed.jpg", folder_ / "back.jpg");
+                return folder_ / "back.jpg";
+            },
+            "it does not exist" },
         { "a directory", [&] { return folder_; }, "it is a directory" },
         { "beneath a file", [&] { return Write("file", jpeg) / "back.jpg"; },
             "a part of its path is not a folder" },
@@ -671,6 +677,14 @@ TEST_F(PictureFiles, EveryFailureNamesTheFileAndTheReason)
         std::filesystem::remove(folder_ / "back.jpg");
         ExpectRefusal(test.make(), test.reason);
     }
+}
+
+// As the package installs it: back.jpg beside the program links to the picture elsewhere.
+TEST_F(PictureFiles, LoadsThePictureALinkLeadsTo)
+{
+    const std::filesystem::path picture = Write("elsewhere.jpg", ReadFile(JpegFolder + "baseline.jpg"));
+    std::filesystem::create_symlink(picture, folder_ / "back.jpg");
+    EXPECT_TRUE(SamePixels(LoadPicture(folder_ / "back.jpg"), ReadNetpbm(JpegFolder + "baseline.ppm")));
 }
 
 // Root may read any file, so as root the file is loaded by a child process that
