@@ -145,16 +145,68 @@ namespace {
     }
 #endif
 
-    std::array<RectKernel, 16> KernelsOf(BlitKernels kernels)
+#if defined(__wasm__) && defined(TAMBERLOW_WASM_SIMD)
+    // The same loops built for WebAssembly's 128-bit vectors. A module cannot test
+    // for them at run time, since a browser without them refuses the whole module, so
+    // the build decides: without TAMBERLOW_WASM_SIMD the module holds no vector code.
+    template<TruthTable Table>
+    __attribute__((target("simd128"))) void CombineRectSimd128(Pixel* destination,
+        std::ptrdiff_t destinationPitch, const Pixel* source, std::ptrdiff_t sourcePitch, std::size_t width,
+        int height)
     {
-#if defined(__x86_64__)
-        if (kernels == BlitKernels::Avx2)
-            return Avx2Kernels(AllTables);
-#endif
-        return PortableKernels(AllTables);
+        CombineRect<Table>(destination, destinationPitch, source, sourcePitch, width, height);
     }
 
-    std::array<RectKernel, 16> Kernels = KernelsOf(HasAvx2() ? BlitKernels::Avx2 : BlitKernels::Portable);
+    template<TruthTable... Tables>
+    constexpr std::array<RectKernel, sizeof...(Tables)> Simd128Kernels(
+        std::integer_sequence<TruthTable, Tables...>)
+    {
+        return { &CombineRectSimd128<Tables>... };
+    }
+
+    constexpr bool HasSimd128 = true;
+#else
+    constexpr bool HasSimd128 = false;
+#endif
+
+    bool CanRun(BlitKernels kernels)
+    {
+        switch (kernels) {
+        case BlitKernels::Portable:
+            return true;
+        case BlitKernels::Avx2:
+            return HasAvx2();
+        case BlitKernels::Simd128:
+            return HasSimd128;
+        }
+        return false;
+    }
+
+    std::array<RectKernel, 16> KernelsOf(BlitKernels kernels)
+    {
+        switch (kernels) {
+#if defined(__x86_64__)
+        case BlitKernels::Avx2:
+            return Avx2Kernels(AllTables);
+#endif
+#if defined(__wasm__) && defined(TAMBERLOW_WASM_SIMD)
+        case BlitKernels::Simd128:
+            return Simd128Kernels(AllTables);
+#endif
+        default:
+            return PortableKernels(AllTables);
+        }
+    }
+
+    BlitKernels WidestKernels()
+    {
+        for (BlitKernels kernels : { BlitKernels::Avx2, BlitKernels::Simd128 })
+            if (CanRun(kernels))
+                return kernels;
+        return BlitKernels::Portable;
+    }
+
+    std::array<RectKernel, 16> Kernels = KernelsOf(WidestKernels());
 
     constexpr TruthTable CopyTable = 0b1100;
     constexpr TruthTable KeepTable = 0b1010;
@@ -183,7 +235,7 @@ namespace {
 
 bool UseBlitKernels(BlitKernels kernels)
 {
-    if (kernels == BlitKernels::Avx2 && !HasAvx2())
+    if (!CanRun(kernels))
         return false;
     Kernels = KernelsOf(kernels);
     return true;
