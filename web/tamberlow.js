@@ -159,6 +159,7 @@ function EngineError() {
 // Copies what the engine drew since the last frame, and only that, to the canvas.
 let sceneImage = null;
 function Present() {
+    picBack.dataset.stamps = stampsMade;
     const rect = engine._tamberlow_present() >> 2;
     const [x, y, width, height] = engine.HEAP32.subarray(rect, rect + 4);
     if (width === 0) return;
