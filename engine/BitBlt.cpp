@@ -91,12 +91,14 @@ namespace {
 
     // Combines a width x height rectangle, rows pitch words apart. One call per blit
     // keeps the per-row cost to the loop itself, which matters for 32-pixel stamps.
+    // The loops cannot throw: saying so spares WebAssembly's exception handling a
+    // trip through JavaScript on every blit.
     using RectKernel = void (*)(Pixel* destination, std::ptrdiff_t destinationPitch, const Pixel* source,
-        std::ptrdiff_t sourcePitch, std::size_t width, int height);
+        std::ptrdiff_t sourcePitch, std::size_t width, int height) noexcept;
 
     template<TruthTable Table>
     inline void CombineRect(Pixel* __restrict destination, std::ptrdiff_t destinationPitch,
-        const Pixel* __restrict source, std::ptrdiff_t sourcePitch, std::size_t width, int height)
+        const Pixel* __restrict source, std::ptrdiff_t sourcePitch, std::size_t width, int height) noexcept
     {
         for (int row = 0; row < height; ++row, destination += destinationPitch, source += sourcePitch)
             for (std::size_t i = 0; i < width; ++i) {
@@ -121,7 +123,7 @@ namespace {
     // program stays runnable on any x86-64 yet uses the wider vectors where they exist.
     template<TruthTable Table>
     __attribute__((target("avx2"))) void CombineRectAvx2(Pixel* destination, std::ptrdiff_t destinationPitch,
-        const Pixel* source, std::ptrdiff_t sourcePitch, std::size_t width, int height)
+        const Pixel* source, std::ptrdiff_t sourcePitch, std::size_t width, int height) noexcept
     {
         CombineRect<Table>(destination, destinationPitch, source, sourcePitch, width, height);
     }
@@ -152,7 +154,7 @@ namespace {
     template<TruthTable Table>
     __attribute__((target("simd128"))) void CombineRectSimd128(Pixel* destination,
         std::ptrdiff_t destinationPitch, const Pixel* source, std::ptrdiff_t sourcePitch, std::size_t width,
-        int height)
+        int height) noexcept
     {
         CombineRect<Table>(destination, destinationPitch, source, sourcePitch, width, height);
     }

@@ -13,6 +13,7 @@
 #include <emscripten/heap.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -46,9 +47,10 @@ struct Page {
     std::vector<std::uint8_t> picture;
     int pictureWidth = 0;
     int pictureHeight = 0;
-    std::vector<std::uint8_t> presented;
-    std::array<std::int32_t, 4> presentedRect {};
-    std::array<std::vector<std::uint8_t>, std::size_t(Step::Count)> steps;
+    std::vector<std::uint32_t> presented;
+    std::vector<Rect> damaged;
+    std::vector<std::int32_t> damagedForThePage;
+    std::array<std::vector<std::uint32_t>, std::size_t(Step::Count)> steps;
     std::string error;
 };
 
@@ -72,26 +74,47 @@ template<typename Work> bool Reporting(Work work)
     return false;
 }
 
-// Copies the rectangle of surface into canvas-ordered bytes rows pitch pixels apart.
-void WriteCanvasPixels(const Surface& surface, Rect rect, std::uint8_t* bytes, std::size_t pitch)
+// A pixel as the canvas holds it, the bytes red, green, blue and alpha in memory:
+// WebAssembly is little-endian, so the word is 0xAABBGGRR.
+constexpr std::uint32_t CanvasPixel(Pixel pixel)
+{
+    return 0xFF000000u | std::uint32_t(Blue(pixel)) << 16 | std::uint32_t(Green(pixel)) << 8 | Red(pixel);
+}
+
+// Copies the rectangle of surface into canvas pixels rows pitch pixels apart.
+void WriteCanvasPixels(const Surface& surface, Rect rect, std::uint32_t* canvas, std::size_t pitch)
 {
     for (int y = rect.y; y < rect.bottom(); ++y) {
         const Pixel* row = surface.scanline(y);
-        std::uint8_t* out = bytes + (std::size_t(y) * pitch + std::size_t(rect.x)) * 4;
-        for (int x = rect.x; x < rect.right(); ++x, out += 4) {
-            out[0] = Red(row[x]);
-            out[1] = Green(row[x]);
-            out[2] = Blue(row[x]);
-            out[3] = 0xFF;
-        }
+        std::uint32_t* out = canvas + std::size_t(y) * pitch;
+        for (int x = rect.x; x < rect.right(); ++x)
+            out[x] = CanvasPixel(row[x]);
     }
 }
 
-std::vector<std::uint8_t> CanvasPixels(const Surface& surface)
+std::vector<std::uint32_t> CanvasPixels(const Surface& surface)
 {
-    std::vector<std::uint8_t> bytes(std::size_t(surface.width()) * std::size_t(surface.height()) * 4);
-    WriteCanvasPixels(surface, surface.rect(), bytes.data(), std::size_t(surface.width()));
-    return bytes;
+    std::vector<std::uint32_t> pixels(std::size_t(surface.width()) * std::size_t(surface.height()));
+    WriteCanvasPixels(surface, surface.rect(), pixels.data(), std::size_t(surface.width()));
+    return pixels;
+}
+
+// Beyond this many rectangles a frame uploads the one that holds them all.
+constexpr std::size_t MostDamagedRects = 256;
+
+// Notes the rectangle drawn into the scene since the last call, for the next frame.
+void KeepDamage(Page& page)
+{
+    Surface& scene = *page.scene.picBack.hDC();
+    Rect damage = scene.takeDamage();
+    if (damage.empty())
+        return;
+    if (damage == scene.rect() || page.damaged.size() == MostDamagedRects) {
+        for (Rect rect : page.damaged)
+            damage = damage.united(rect);
+        page.damaged.clear();
+    }
+    page.damaged.push_back(damage);
 }
 
 Surface Patch(Surface& scene, int x, int y)
@@ -165,10 +188,12 @@ EMSCRIPTEN_KEEPALIVE bool tamberlow_make_scene()
         }
         page.picture = {};
         Surface untouched = picture.clone();
-        page.presented.resize(std::size_t(picture.width()) * std::size_t(picture.height()) * 4);
+        page.presented.resize(std::size_t(picture.width()) * std::size_t(picture.height()));
         picture.addDamage(picture.rect());
         page.scene.picBack.SetPicture(std::move(picture));
         page.scene.picBuff.SetPicture(std::move(untouched));
+        page.damaged.clear();
+        KeepDamage(page);
         page.animation.emplace(page.scene.surfaces(), page.clock, page.random, "", page.operations);
     });
 }
@@ -189,6 +214,7 @@ EMSCRIPTEN_KEEPALIVE std::int32_t tamberlow_stamp_next(double secondsSinceMidnig
     Page& page = ThePage();
     page.clock.reading = float(secondsSinceMidnight);
     bool stamped = Reporting([&] { page.animation->StampNext(); });
+    KeepDamage(page);
     return stamped ? page.animation->spriteNo() : 0;
 }
 EMSCRIPTEN_KEEPALIVE std::int32_t tamberlow_stamp_x()
@@ -202,23 +228,33 @@ EMSCRIPTEN_KEEPALIVE std::int32_t tamberlow_stamp_y()
 
 EMSCRIPTEN_KEEPALIVE void tamberlow_clear()
 {
-    ThePage().animation->ClearPicture();
+    Page& page = ThePage();
+    page.animation->ClearPicture();
+    KeepDamage(page);
 }
 
-// Brings what the canvas is given up to date with the scene, for the part drawn
-// since the last call, and returns that part: left, top, width and height.
-EMSCRIPTEN_KEEPALIVE const std::int32_t* tamberlow_present()
+// The rectangles of the scene drawn since the last call, for the canvas to take
+// from tamberlow_presented_pixels: left, top, width and height of each, in
+// tamberlow_damaged_rects(). Returns how many there are.
+EMSCRIPTEN_KEEPALIVE std::int32_t tamberlow_present()
 {
     Page& page = ThePage();
-    Surface& scene = *page.scene.picBack.hDC();
-    Rect damage = scene.takeDamage();
-    WriteCanvasPixels(scene, damage, page.presented.data(), std::size_t(scene.width()));
-    page.presentedRect = { damage.x, damage.y, damage.width, damage.height };
-    return page.presentedRect.data();
+    const Surface& scene = page.scene.picBack.surface();
+    page.damagedForThePage.clear();
+    for (Rect rect : page.damaged) {
+        WriteCanvasPixels(scene, rect, page.presented.data(), std::size_t(scene.width()));
+        page.damagedForThePage.insert(page.damagedForThePage.end(), { rect.x, rect.y, rect.width, rect.height });
+    }
+    page.damaged.clear();
+    return std::int32_t(page.damagedForThePage.size() / 4);
+}
+EMSCRIPTEN_KEEPALIVE const std::int32_t* tamberlow_damaged_rects()
+{
+    return ThePage().damagedForThePage.data();
 }
 
 // The scene as the canvas is to show it, scene width x height pixels.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* tamberlow_presented_pixels()
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* tamberlow_presented_pixels()
 {
     return ThePage().presented.data();
 }
@@ -247,13 +283,14 @@ EMSCRIPTEN_KEEPALIVE bool tamberlow_step_stamp(
         if (!BitBlt(&picture, x, y, SpriteSize, SpriteSize, sprite.hDC(), 0, 0, second))
             throw Error("the second operation needs a brush");
         keep(Step::AfterSecond, Patch(picture, x, y));
+        KeepDamage(page);
     });
 }
 
 // The pictures of the last step-by-step stamp, by Step: the patches are
 // tamberlow_patch_size() pixels square, the sprite's margin inside them
 // tamberlow_patch_margin(), the sources the sprite's size.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* tamberlow_step_pixels(std::int32_t step)
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* tamberlow_step_pixels(std::int32_t step)
 {
     return ThePage().steps.at(std::size_t(step)).data();
 }

@@ -156,19 +156,22 @@ function EngineError() {
     return engine.UTF8ToString(engine._tamberlow_error());
 }
 
-// Copies what the engine drew since the last frame, and only that, to the canvas.
+// Copies the rectangles the engine drew since the last frame, and only those, to the canvas.
 let sceneImage = null;
 function Present() {
     picBack.dataset.stamps = stampsMade;
-    const rect = engine._tamberlow_present() >> 2;
-    const [x, y, width, height] = engine.HEAP32.subarray(rect, rect + 4);
-    if (width === 0) return;
+    const count = engine._tamberlow_present();
+    if (count === 0) return;
     const pixels = engine._tamberlow_presented_pixels();
     if (!sceneImage || sceneImage.data.buffer !== engine.HEAPU8.buffer || sceneImage.data.byteOffset !== pixels) {
         const size = picBack.width * picBack.height * 4;
         sceneImage = new ImageData(new Uint8ClampedArray(engine.HEAPU8.buffer, pixels, size), picBack.width);
     }
-    picture.putImageData(sceneImage, 0, 0, x, y, width, height);
+    const rects = engine._tamberlow_damaged_rects() >> 2;
+    for (let rect = rects; rect < rects + 4 * count; rect += 4) {
+        const [x, y, width, height] = engine.HEAP32.subarray(rect, rect + 4);
+        picture.putImageData(sceneImage, 0, 0, x, y, width, height);
+    }
 }
 
 // Decodes the picture with the browser's own decoder and makes it the scene. A

@@ -14,9 +14,9 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.support.ui import WebDriverWait
 
-PAGE_DIR = pathlib.Path(os.environ["TAMBERLOW_PAGE_DIR"])
+PAGE_DIR = pathlib.Path(os.environ.get("TAMBERLOW_PAGE_DIR", "build/web"))
 RENDER = os.environ.get("TAMBERLOW_RENDER", "")
-BACKGROUND = os.environ["TAMBERLOW_BACKGROUND"]
+BACKGROUND = os.environ.get("TAMBERLOW_BACKGROUND", "assets/back.jpg")
 
 
 def StartChromium():
