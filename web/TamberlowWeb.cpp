@@ -47,6 +47,7 @@ struct Page {
     std::vector<std::uint8_t> picture;
     int pictureWidth = 0;
     int pictureHeight = 0;
+    Rect view;
     std::vector<std::uint32_t> presented;
     std::vector<Rect> damaged;
     std::vector<std::int32_t> damagedForThePage;
@@ -102,14 +103,14 @@ std::vector<std::uint32_t> CanvasPixels(const Surface& surface)
 // Beyond this many rectangles a frame uploads the one that holds them all.
 constexpr std::size_t MostDamagedRects = 256;
 
-// Notes the rectangle drawn into the scene since the last call, for the next frame.
+// Notes the part of the rectangle drawn into the scene since the last call that
+// is in view, for the next frame.
 void KeepDamage(Page& page)
 {
-    Surface& scene = *page.scene.picBack.hDC();
-    Rect damage = scene.takeDamage();
+    Rect damage = page.scene.picBack.hDC()->takeDamage().intersected(page.view);
     if (damage.empty())
         return;
-    if (damage == scene.rect() || page.damaged.size() == MostDamagedRects) {
+    if (damage == page.view || page.damaged.size() == MostDamagedRects) {
         for (Rect rect : page.damaged)
             damage = damage.united(rect);
         page.damaged.clear();
@@ -169,9 +170,11 @@ EMSCRIPTEN_KEEPALIVE void tamberlow_set_operations(std::uint32_t mask, std::uint
 }
 
 // Makes the scene and its untouched copy from the picture the page put into the
-// buffer, and starts the animation afresh. False, with the reason, when memory
+// buffer, and starts the animation afresh. The canvas shows the part of the scene
+// in a viewWidth x viewHeight frame at its top-left corner, as the program's
+// picture box shows what fits in its frame. False, with the reason, when memory
 // cannot hold them.
-EMSCRIPTEN_KEEPALIVE bool tamberlow_make_scene()
+EMSCRIPTEN_KEEPALIVE bool tamberlow_make_scene(std::int32_t viewWidth, std::int32_t viewHeight)
 {
     Page& page = ThePage();
     return Reporting([&] {
@@ -188,7 +191,8 @@ EMSCRIPTEN_KEEPALIVE bool tamberlow_make_scene()
         }
         page.picture = {};
         Surface untouched = picture.clone();
-        page.presented.resize(std::size_t(picture.width()) * std::size_t(picture.height()));
+        page.view = picture.rect().intersected({ 0, 0, viewWidth, viewHeight });
+        page.presented.resize(std::size_t(page.view.width) * std::size_t(page.view.height));
         picture.addDamage(picture.rect());
         page.scene.picBack.SetPicture(std::move(picture));
         page.scene.picBuff.SetPicture(std::move(untouched));
@@ -198,13 +202,14 @@ EMSCRIPTEN_KEEPALIVE bool tamberlow_make_scene()
     });
 }
 
-EMSCRIPTEN_KEEPALIVE std::int32_t tamberlow_scene_width()
+// The size of the part of the scene in view, the canvas's.
+EMSCRIPTEN_KEEPALIVE std::int32_t tamberlow_view_width()
 {
-    return ThePage().scene.picBack.surface().width();
+    return ThePage().view.width;
 }
-EMSCRIPTEN_KEEPALIVE std::int32_t tamberlow_scene_height()
+EMSCRIPTEN_KEEPALIVE std::int32_t tamberlow_view_height()
 {
-    return ThePage().scene.picBack.surface().height();
+    return ThePage().view.height;
 }
 
 // Stamps the next sprite as the running animation does, at secondsSinceMidnight
@@ -242,7 +247,7 @@ EMSCRIPTEN_KEEPALIVE std::int32_t tamberlow_present()
     const Surface& scene = page.scene.picBack.surface();
     page.damagedForThePage.clear();
     for (Rect rect : page.damaged) {
-        WriteCanvasPixels(scene, rect, page.presented.data(), std::size_t(scene.width()));
+        WriteCanvasPixels(scene, rect, page.presented.data(), std::size_t(page.view.width));
         page.damagedForThePage.insert(page.damagedForThePage.end(), { rect.x, rect.y, rect.width, rect.height });
     }
     page.damaged.clear();
@@ -253,7 +258,7 @@ EMSCRIPTEN_KEEPALIVE const std::int32_t* tamberlow_damaged_rects()
     return ThePage().damagedForThePage.data();
 }
 
-// The scene as the canvas is to show it, scene width x height pixels.
+// The part of the scene in view as the canvas is to show it.
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* tamberlow_presented_pixels()
 {
     return ThePage().presented.data();

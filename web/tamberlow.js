@@ -204,9 +204,11 @@ async function UsePicture(blob, name) {
         bitmap.close();
     }
     engine.HEAPU8.set(decoded, buffer);
-    if (!engine._tamberlow_make_scene()) return refuse(EngineError());
-    picBack.width = width;
-    picBack.height = height;
+    const [, , , viewWidth, viewHeight] = layout.find(([id]) => id === "picBackBox");
+    if (!engine._tamberlow_make_scene(viewWidth / TwipsPerPixel, viewHeight / TwipsPerPixel))
+        return refuse(EngineError());
+    picBack.width = engine._tamberlow_view_width();
+    picBack.height = engine._tamberlow_view_height();
     sceneImage = null;
     byId("pictureDescription").textContent =
         `The background picture with the stamped discs, ${width} × ${height} pixels.`;

@@ -12,8 +12,11 @@ function Median(values) {
     return sorted[Math.floor(sorted.length / 2)];
 }
 
-// The median over repetitions of the time one call of work takes, in milliseconds.
+// The median over repetitions of the time one call of work takes, in milliseconds,
+// after half a second of calls, which lets the browser compile the hot code with
+// its optimising compiler.
 function Time(calls, work) {
+    for (const start = performance.now(); performance.now() - start < 500; ) work();
     const times = [];
     for (let repetition = 0; repetition < Repetitions; ++repetition) {
         const start = performance.now();
@@ -23,20 +26,21 @@ function Time(calls, work) {
     return Median(times);
 }
 
-// A scene of one grey, made and shown as the page makes and shows its picture.
+// A scene of one grey, made and shown as the page makes and shows its picture: the
+// part in the frame, 480 x 360 pixels at most.
 function MakeScene(width, height) {
     const buffer = engine._tamberlow_picture_buffer(width, height);
     if (!buffer) throw new Error(engine.UTF8ToString(engine._tamberlow_error()));
     engine.HEAPU8.fill(0x5a, buffer, buffer + width * height * 4);
-    if (!engine._tamberlow_make_scene()) throw new Error(engine.UTF8ToString(engine._tamberlow_error()));
+    if (!engine._tamberlow_make_scene(480, 360)) throw new Error(engine.UTF8ToString(engine._tamberlow_error()));
     const canvas = document.createElement("canvas");
-    canvas.width = width;
-    canvas.height = height;
+    canvas.width = engine._tamberlow_view_width();
+    canvas.height = engine._tamberlow_view_height();
     document.body.append(canvas);
     const context = canvas.getContext("2d");
+    const pixels = engine._tamberlow_presented_pixels();
     const image = new ImageData(
-        new Uint8ClampedArray(engine.HEAPU8.buffer, engine._tamberlow_presented_pixels(), width * height * 4),
-        width);
+        new Uint8ClampedArray(engine.HEAPU8.buffer, pixels, canvas.width * canvas.height * 4), canvas.width);
     const present = () => {
         const count = engine._tamberlow_present();
         const rects = engine._tamberlow_damaged_rects() >> 2;
