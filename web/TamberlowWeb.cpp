@@ -9,12 +9,11 @@
 #include "engine/MemoryScene.h"
 #include "engine/PictureLoader.h"
 
-#include <emscripten/emscripten.h>
-#include <emscripten/heap.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <emscripten/emscripten.h>
+#include <emscripten/heap.h>
 #include <new>
 #include <optional>
 #include <string>
@@ -248,7 +247,8 @@ EMSCRIPTEN_KEEPALIVE std::int32_t tamberlow_present()
     page.damagedForThePage.clear();
     for (Rect rect : page.damaged) {
         WriteCanvasPixels(scene, rect, page.presented.data(), std::size_t(page.view.width));
-        page.damagedForThePage.insert(page.damagedForThePage.end(), { rect.x, rect.y, rect.width, rect.height });
+        page.damagedForThePage.insert(
+            page.damagedForThePage.end(), { rect.x, rect.y, rect.width, rect.height });
     }
     page.damaged.clear();
     return std::int32_t(page.damagedForThePage.size() / 4);
@@ -275,7 +275,9 @@ EMSCRIPTEN_KEEPALIVE bool tamberlow_step_stamp(
     return Reporting([&] {
         MemoryScene& scene = page.scene;
         Surface& picture = *scene.picBack.hDC();
-        MemoryPictureBox& sprite = spriteNo == 1 ? scene.Sprite1 : spriteNo == 2 ? scene.Sprite2 : scene.Sprite3;
+        MemoryPictureBox& sprite = spriteNo == 1 ? scene.Sprite1
+            : spriteNo == 2                      ? scene.Sprite2
+                                                 : scene.Sprite3;
         auto keep = [&](Step step, const Surface& surface) {
             page.steps[std::size_t(step)] = CanvasPixels(surface);
         };
