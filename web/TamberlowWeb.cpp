@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <emscripten/emscripten.h>
 #include <emscripten/heap.h>
 #include <new>
@@ -150,9 +151,12 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* tamberlow_picture_buffer(std::int32_t width, 
 {
     Page& page = ThePage();
     bool made = Reporting([&] {
-        // The scene, its untouched copy and what the canvas is given: the module's
-        // memory can grow only as far as the browser lets it.
-        CheckPictureSize("picture", width, height, std::int64_t(emscripten_get_heap_max()) * 2 / 3);
+        CheckPictureSize("picture", width, height, std::numeric_limits<std::int64_t>::max());
+        // This buffer, the scene and its untouched copy: the module's memory can grow
+        // only as far as the browser lets it.
+        if (std::int64_t(width) * height * 3 * std::int64_t(sizeof(Pixel))
+            > std::int64_t(emscripten_get_heap_max()))
+            throw Error(NotEnoughMemoryFor(width, height));
         page.picture.clear();
         page.picture.shrink_to_fit();
         page.picture.resize(std::size_t(width) * std::size_t(height) * 4);
