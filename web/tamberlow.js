@@ -135,10 +135,11 @@ function ParseOperation(text) {
 
 // The page's clock: with the clock option each stamp sees 0.01 s more than the
 // last, as the renderer's; otherwise the time of day when the stamp was due.
+let fixedClock = null;
 let stampsMade = 0;
 let secondsAtOrigin = 0;
-function ClockReading(options, due) {
-    if (options.clock !== null) return options.clock + 0.01 * stampsMade;
+function ClockReading(due) {
+    if (fixedClock !== null) return fixedClock + 0.01 * stampsMade;
     return (secondsAtOrigin + due / 1000) % SecondsPerDay;
 }
 
@@ -225,19 +226,25 @@ function DefaultPicture() {
 
 // Timer1: while enabled, one stamp is due every 10 ms; each frame makes those due since the last.
 let Timer1 = { enabled: false, nextDue: 0 };
-function StampNext(options, due) {
-    if (!engine._tamberlow_stamp_next(ClockReading(options, due))) {
+function StampNext(due) {
+    if (!engine._tamberlow_stamp_next(ClockReading(due))) {
         Timer1.enabled = false;
         Fail(EngineError());
     }
     ++stampsMade;
 }
 
-function Frame(options, now) {
+// Makes the stamps due by now: on every frame, and before a click stops or clears
+// the animation, which then sees it as far as the timer has gone.
+function MakeStampsDue(now) {
     for (; Timer1.enabled && Timer1.nextDue <= now; Timer1.nextDue += TimerIntervalMilliseconds)
-        StampNext(options, Timer1.nextDue);
+        StampNext(Timer1.nextDue);
+}
+
+function Frame(now) {
+    MakeStampsDue(now);
     Present();
-    requestAnimationFrame((time) => Frame(options, time));
+    requestAnimationFrame(Frame);
 }
 
 function cmdStart_Click() {
@@ -246,10 +253,12 @@ function cmdStart_Click() {
 }
 
 function Command1_Click() {
+    MakeStampsDue(performance.now());
     Timer1.enabled = false;
 }
 
 function cmdClear_Click() {
+    MakeStampsDue(performance.now());
     engine._tamberlow_clear();
 }
 
@@ -411,14 +420,15 @@ async function Form_Load() {
         refused = `The page's options: ${reason}.`;
     }
     StartTheClock();
+    fixedClock = options.clock;
     engine._tamberlow_set_operations(options.operations[0].code, options.operations[1].code);
     if (await UsePicture(DefaultPicture(), "back.jpg")) {
-        for (let stamp = 0; stamp < options.stamps; ++stamp) StampNext(options, 0);
+        for (let stamp = 0; stamp < options.stamps; ++stamp) StampNext(0);
         if (options.clear) engine._tamberlow_clear();
     }
     if (refused) Fail(refused);
     document.body.dataset.ready = "true";
-    requestAnimationFrame((time) => Frame(options, time));
+    requestAnimationFrame(Frame);
 }
 
 await Form_Load();
