@@ -425,6 +425,7 @@ async function Form_Load() {
     if (await UsePicture(DefaultPicture(), "back.jpg")) {
         for (let stamp = 0; stamp < options.stamps; ++stamp) StampNext(0);
         if (options.clear) engine._tamberlow_clear();
+        Present();
     }
     if (refused) Fail(refused);
     document.body.dataset.ready = "true";
