@@ -266,6 +266,17 @@ function mnuAuthor_Click() {
     Text1.style.color = Text2.style.color = "#000";
     highlighted = null;
     frmAuthor.showModal();
+    for (const text of [Text1, Text2]) {
+        text.setSelectionRange(0, 0);
+        text.scrollTop = 0;
+    }
+    // Centred on its owner window, as the program's dialog is.
+    const owner = byId("frmMain").getBoundingClientRect();
+    Object.assign(frmAuthor.style, {
+        margin: "0",
+        left: `${Math.max(0, owner.left + (owner.width - frmAuthor.offsetWidth) / 2)}px`,
+        top: `${Math.max(0, owner.top + (owner.height - frmAuthor.offsetHeight) / 2)}px`,
+    });
 }
 
 let highlighted = null;
