@@ -226,7 +226,13 @@ Surface DecodePicture(std::span<const std::uint8_t> bytes)
 {
     try {
         Format format = Recognise(bytes.first(std::min(bytes.size(), RecogniseBytes)));
+#if defined(TAMBERLOW_WITHOUT_JPEG)
+        if (format == Format::Jpeg)
+            throw Error("it is a JPEG picture, which this build of the engine does not decode");
+        return DecodeBmp(bytes);
+#else
         return format == Format::Jpeg ? DecodeJpeg(bytes) : DecodeBmp(bytes);
+#endif
     } catch (const std::bad_alloc&) {
         throw Error("there is not enough memory to decode it");
     }
