@@ -5,6 +5,7 @@
 #include "ui/Accessibility.h"
 #include "ui/ControlLayout.h"
 #include "ui/Controls.h"
+#include "ui/FirstFrame.h"
 #include "ui/FormFont.h"
 #include "ui/PictureBoxWidget.h"
 #include "ui/frmAuthor.h"
@@ -104,11 +105,12 @@ frmMain::frmMain(const std::filesystem::path& backgroundFile, QWidget* parent)
     connect(mnuAuthor, &QAction::triggered, this, &frmMain::mnuAuthor_Click);
 
     Form_Load();
+    AfterFirstFrame(*this, [this] { fatalErrors.Run([this] { animation.CopyBackground(); }); });
 }
 
 void frmMain::Form_Load()
 {
-    fatalErrors.Run([this] { animation.LoadBackground(); });
+    fatalErrors.Run([this] { animation.LoadBackground(StampingAnimation::UntouchedCopy::Deferred); });
 }
 
 void frmMain::Timer1_Timer()

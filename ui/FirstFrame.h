@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace tamberlow {
+
+// Runs work once, as soon as window has painted its first frame: what that frame
+// does not show need not keep the window from appearing.
+void AfterFirstFrame(QWidget& window, std::function<void()> work);
+
+} // namespace tamberlow
