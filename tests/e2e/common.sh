@@ -11,14 +11,13 @@ runtime=$work/runtime
 mkdir -m 700 "$runtime"
 started=()
 
-# The layout in twips (15 to a pixel), relative to the parent: Frame2 holds
-# picBack, Frame1 holds the buttons.
-readonly twips_per_pixel=15 client_width=508 client_height=455
-readonly frame2_left=60 frame2_top=30 picback_left=135 picback_top=270
-readonly frame1_left=1808 frame1_top=5910 button_top=255 button_height=405
-readonly scene_left=$(((frame2_left + picback_left) / twips_per_pixel))
-readonly scene_top=$(((frame2_top + picback_top) / twips_per_pixel))
-readonly about_width=327 about_height=262
+# Where the windows' own layout tables put things, in pixels: client_width and
+# client_height of the main window below its menu bar, scene_left and scene_top
+# of the scene in it, centre_<button> of each button there, about_width and
+# about_height of the About dialog.
+layout=$(XDG_RUNTIME_DIR=$runtime "${TAMBERLOW_WINDOW_LAYOUT:?must name the window-layout tool, as CTest sets it}") \
+    || die "the window-layout tool could not say where the windows put things"
+eval "$layout"
 
 # Asks everything started to end, the last first, so that servers remove their
 # sockets and lock files; what lingers is killed.
@@ -231,15 +230,15 @@ capture_scene() {
     convert "$work/whole.ppm" -crop "$scene_size+$scene_left+$((scene_top + menu_height))" +repage "ppm:$2"
 }
 
-# Centre of a button of Frame1, given in twips as LEFT WIDTH: prints x y in
-# pixels of the window.
+# Centre of the button named NAME: prints x y in pixels of the window.
 button_centre() {
-    echo $(((2 * (frame1_left + $1) + $2) / (2 * twips_per_pixel))) \
-        $(((2 * (frame1_top + button_top) + button_height) / (2 * twips_per_pixel) + menu_height))
+    local centre=centre_$1 x y
+    read -r x y <<<"${!centre}"
+    echo "$x" $((y + menu_height))
 }
-click_start() { click_at "$1" $(button_centre 105 1215); }
-click_stop() { click_at "$1" $(button_centre 1320 1215); }
-click_clear() { click_at "$1" $(button_centre 2535 1350); }
+click_start() { click_at "$1" $(button_centre cmdStart); }
+click_stop() { click_at "$1" $(button_centre Command1); }
+click_clear() { click_at "$1" $(button_centre cmdClear); }
 click_about() { click_at "$1" 40 $((menu_height / 2)); }
 click_at() { xdo mousemove --window "$1" "$2" "$3" click 1; }
 
