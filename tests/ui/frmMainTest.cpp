@@ -17,7 +17,6 @@
 #include <QTest>
 #include <QTimer>
 
-
 using tamberlow::ControlPlacement;
 using tamberlow::frmAuthor;
 using tamberlow::frmMain;
