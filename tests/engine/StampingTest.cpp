@@ -4,6 +4,7 @@
 #include "InChildProcess.h"
 #include "engine/Error.h"
 #include "engine/GuardedArithmetic.h"
+#include "engine/PictureLoader.h"
 #include "engine/Sprites.h"
 
 #include <cmath>
@@ -253,14 +254,37 @@ TEST(ClearPicture, RestoresTheBackgroundExactlyAfterManyStamps)
     EXPECT_TRUE(scene.picBuff.surface() == background);
 }
 
+// Made at once or deferred, and whatever comes first after a deferred copy, picBuff
+// ends up holding the picture as loaded.
 TEST(LoadBackground, PutsThePictureAndAnUntouchedCopyInPlace)
 {
-    Scene scene(Surface::Filled(480, 360, Black), TAMBERLOW_ASSETS "/back.jpg");
-    scene.animation.LoadBackground();
-    EXPECT_EQ(scene.picBack.ScaleWidth(), 480.0f);
-    EXPECT_EQ(scene.picBack.ScaleHeight(), 360.0f);
-    EXPECT_FALSE(scene.scene() == Surface::Filled(480, 360, Black));
-    EXPECT_TRUE(scene.scene() == scene.picBuff.surface());
+    using UntouchedCopy = StampingAnimation::UntouchedCopy;
+    const Surface loaded = LoadPicture(TAMBERLOW_ASSETS "/back.jpg");
+    struct Case {
+        const char* name;
+        UntouchedCopy copy;
+        void (*first)(StampingAnimation&);
+    };
+    const Case cases[] = {
+        { "at once", UntouchedCopy::Now, [](StampingAnimation&) {} },
+        { "deferred, then made", UntouchedCopy::Deferred,
+            [](StampingAnimation& animation) { animation.CopyBackground(); } },
+        { "deferred, then a stamp", UntouchedCopy::Deferred,
+            [](StampingAnimation& animation) { animation.StampNext(); } },
+        { "deferred, then a clear", UntouchedCopy::Deferred,
+            [](StampingAnimation& animation) { animation.ClearPicture(); } },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Scene scene(Surface::Filled(480, 360, Black), TAMBERLOW_ASSETS "/back.jpg");
+        scene.animation.LoadBackground(test.copy);
+        EXPECT_EQ(scene.picBack.ScaleWidth(), 480.0f);
+        EXPECT_EQ(scene.picBack.ScaleHeight(), 360.0f);
+        EXPECT_TRUE(scene.scene() == loaded);
+        test.first(scene.animation);
+        scene.animation.CopyBackground();
+        EXPECT_TRUE(scene.picBuff.surface() == loaded);
+    }
 }
 
 TEST(LoadBackground, FailsWithTheLoadersReason)
