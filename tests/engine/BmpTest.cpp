@@ -437,10 +437,19 @@ TEST(Bmp, RefusesDamagedRunLengthsBeforeAllocating)
 {
     Bytes file = RunLengths(4096, 4096, 8, { 0, 2, 0, 255, 0, 0 }).File();
     std::string reason = test::InChildProcess([&] {
-        if (!test::LimitAddressSpaceGrowth(std::size_t(32) << 20))
+        switch (test::LimitAddressSpaceGrowth(std::size_t(32) << 20)) {
+        case test::AddressSpaceLimit::Refused:
             return std::string("no limit");
+        case test::AddressSpaceLimit::NotApplied:
+            return std::string("limit not applied");
+        case test::AddressSpaceLimit::Applied:
+            break;
+        }
         return DecodeError(file);
     });
+    if (reason == "limit not applied")
+        GTEST_SKIP() << "this system accepts a lower address-space limit without applying it, "
+                        "so a picture too large for memory cannot be brought about here";
     EXPECT_EQ(
         reason, "the run-length-encoded pixel data is truncated: it ends before its end-of-bitmap mark");
 }

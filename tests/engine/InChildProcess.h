@@ -51,16 +51,26 @@ inline std::string InChildProcess(const std::function<std::string()>& run)
     return text;
 }
 
+// What came of lowering the address-space limit. Some systems, qemu-user among
+// them, accept a lower limit without applying it, since it would bind the
+// emulator too: there running out of memory cannot be brought about.
+enum class AddressSpaceLimit { Applied, Refused, NotApplied };
+
 // Lets this process's address space grow by only headroom bytes from its size
-// now, for a child process that is to run out of memory; false if it cannot.
-inline bool LimitAddressSpaceGrowth(std::size_t headroom)
+// now, for a child process that is to run out of memory.
+inline AddressSpaceLimit LimitAddressSpaceGrowth(std::size_t headroom)
 {
     std::ifstream statm("/proc/self/statm");
     std::size_t pages = 0;
     statm >> pages;
     rlimit limit {};
     limit.rlim_cur = limit.rlim_max = pages * std::size_t(sysconf(_SC_PAGE_SIZE)) + headroom;
-    return setrlimit(RLIMIT_AS, &limit) == 0;
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        return AddressSpaceLimit::Refused;
+    rlimit applied {};
+    if (getrlimit(RLIMIT_AS, &applied) != 0 || applied.rlim_cur != limit.rlim_cur)
+        return AddressSpaceLimit::NotApplied;
+    return AddressSpaceLimit::Applied;
 }
 
 } // namespace tamberlow::test

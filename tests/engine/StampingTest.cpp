@@ -315,11 +315,14 @@ std::string LoadBackgroundWithHeadroom(const std::filesystem::path& file, std::s
 {
     return test::InChildProcess([&] {
         Scene scene(Surface::Filled(480, 360, Black), file);
-        if (!test::LimitAddressSpaceGrowth(headroom))
+        switch (test::LimitAddressSpaceGrowth(headroom)) {
+        case test::AddressSpaceLimit::Refused:
             return std::string("no limit");
-        rlimit applied {};
-        if (getrlimit(RLIMIT_AS, &applied) != 0 || applied.rlim_cur != limit.rlim_cur)
+        case test::AddressSpaceLimit::NotApplied:
             return LimitNotApplied;
+        case test::AddressSpaceLimit::Applied:
+            break;
+        }
         try {
             scene.animation.LoadBackground();
         } catch (const Error& error) {
