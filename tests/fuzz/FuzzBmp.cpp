@@ -7,6 +7,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    DecodeOrRefuse([&] { return tamberlow::DecodeBmp({ data, size }); });
+    DecodeOrRefuse([&] { return tamberlow::DecodeBmp({ data, size }, FuzzedMachineMemory); });
     return 0;
 }
