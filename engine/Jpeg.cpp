@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 // jpeglib.h needs FILE and size_t declared first, jerror.h the version it gives.
@@ -350,19 +351,67 @@ namespace {
                 = Rgb(InkTimesBlack(in[0], in[3]), InkTimesBlack(in[1], in[3]), InkTimesBlack(in[2], in[3]));
     }
 
-    // Stored rows first to first + count - 1, of stored pixels in strip, become
-    // parts of the upright picture's rows: each stored column a run of count pixels.
+    // libjpeg's rows are read a batch at a time.
+    constexpr JDIMENSION BatchRows = 16;
+
+    // Four pixels side by side, for turning squares of 4 x 4 over at once.
+    using FourPixels = Pixel __attribute__((vector_size(4 * sizeof(Pixel))));
+
+    FourPixels LoadFour(const Pixel* at)
+    {
+        FourPixels four;
+        std::memcpy(&four, at, sizeof four);
+        return four;
+    }
+
+    void StoreFour(Pixel* at, FourPixels four)
+    {
+        std::memcpy(at, &four, sizeof four);
+    }
+
+    // Stored rows first to first + count - 1, of pixels in strip, become parts of
+    // the upright picture's rows, each stored column a run of count pixels: in
+    // squares of 4 x 4 pixels, and one pixel at a time where a square does not fit.
     void PlaceAsColumns(
         const JSAMPARRAY strip, JDIMENSION first, JDIMENSION count, Placement placement, Surface& upright)
     {
         int storedWidth = upright.height();
         int storedHeight = upright.width();
-        int start = placement.reversesY ? storedHeight - int(first + count) : int(first);
-        for (int x = 0; x < storedWidth; ++x) {
-            Pixel* out = upright.scanline(placement.reversesX ? storedWidth - 1 - x : x) + start;
-            for (JDIMENSION row = 0; row < count; ++row)
-                out[placement.reversesY ? count - 1 - row : row]
-                    = reinterpret_cast<const Pixel*>(strip[row])[x];
+        int rowCount = int(count);
+        // The stored rows in the order their pixels take in each upright row.
+        std::array<const Pixel*, BatchRows> rows {};
+        for (int index = 0; index < rowCount; ++index)
+            rows[std::size_t(index)]
+                = reinterpret_cast<const Pixel*>(strip[placement.reversesY ? rowCount - 1 - index : index]);
+        int start = placement.reversesY ? storedHeight - int(first) - rowCount : int(first);
+        auto uprightRow
+            = [&](int x) { return upright.scanline(placement.reversesX ? storedWidth - 1 - x : x) + start; };
+        int squareRows = rowCount / 4 * 4;
+        int x = 0;
+        for (; x + 4 <= storedWidth; x += 4) {
+            Pixel* out[4] = { uprightRow(x), uprightRow(x + 1), uprightRow(x + 2), uprightRow(x + 3) };
+            for (int row = 0; row < squareRows; row += 4) {
+                FourPixels a = LoadFour(rows[std::size_t(row)] + x);
+                FourPixels b = LoadFour(rows[std::size_t(row) + 1] + x);
+                FourPixels c = LoadFour(rows[std::size_t(row) + 2] + x);
+                FourPixels d = LoadFour(rows[std::size_t(row) + 3] + x);
+                FourPixels ab01 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+                FourPixels ab23 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+                FourPixels cd01 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+                FourPixels cd23 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+                StoreFour(out[0] + row, __builtin_shufflevector(ab01, cd01, 0, 1, 4, 5));
+                StoreFour(out[1] + row, __builtin_shufflevector(ab01, cd01, 2, 3, 6, 7));
+                StoreFour(out[2] + row, __builtin_shufflevector(ab23, cd23, 0, 1, 4, 5));
+                StoreFour(out[3] + row, __builtin_shufflevector(ab23, cd23, 2, 3, 6, 7));
+            }
+            for (int row = squareRows; row < rowCount; ++row)
+                for (int column = 0; column < 4; ++column)
+                    out[column][row] = rows[std::size_t(row)][x + column];
+        }
+        for (; x < storedWidth; ++x) {
+            Pixel* out = uprightRow(x);
+            for (int row = 0; row < rowCount; ++row)
+                out[row] = rows[std::size_t(row)][x];
         }
     }
 
@@ -371,7 +420,6 @@ namespace {
     // buffers of libjpeg's own, a batch of rows at a time.
     void ReadPixels(jpeg_decompress_struct& info, Surface& upright, Placement placement, bool inks)
     {
-        constexpr JDIMENSION BatchRows = 16;
         auto common = reinterpret_cast<j_common_ptr>(&info);
         JDIMENSION width = info.output_width;
         JDIMENSION height = info.output_height;

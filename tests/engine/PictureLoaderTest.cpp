@@ -392,6 +392,22 @@ TEST(PictureLoader, TurnsPicturesUprightAsTheirExifOrientationSays)
             }
 }
 
+// Rows turned as they come from libjpeg, also through the CMYK conversion and
+// for a first APP1 segment that is no Exif block.
+TEST(PictureLoader, TurnsEveryKindOfPictureUpright)
+{
+    const Bytes otherApp1 { 0xFF, 0xE1, 0, 8, 'h', 't', 't', 'p', ':', '/' };
+    for (const GoodJpeg& jpeg : GoodJpegs)
+        for (std::uint32_t orientation = 1; orientation <= 8; ++orientation) {
+            SCOPED_TRACE(std::string(jpeg.name) + ", orientation " + std::to_string(orientation));
+            Bytes exif = ExifSegment(true, { TypeShort, 1, orientation });
+            Bytes turned
+                = WithSegmentAfterSoi(WithSegmentAfterSoi(ReadFile(JpegFolder + jpeg.name), exif), otherApp1);
+            EXPECT_TRUE(SamePixels(
+                DecodePicture(turned), Upright(ReadNetpbm(JpegFolder + jpeg.reference), int(orientation))));
+        }
+}
+
 TEST(PictureLoader, AnyOtherOrientationEntryLeavesThePictureAsStored)
 {
     struct Case {
