@@ -673,37 +673,46 @@ TEST(PictureLoader, RefusesOnlyDamagedOrMissingPixelsWithLibjpegsReason)
     }
 }
 
-// Each from the test JPEG by its frame header: a coding process, a sample
-// precision or a height of 0 that libjpeg-turbo does not decode.
+// Each from the test JPEG by its frame header (a coding process, a sample
+// precision or a height of 0 that libjpeg-turbo does not decode), or by the
+// segment a hierarchical JPEG starts with.
 TEST(PictureLoader, NamesTheKindsOfJpegItDoesNotRead)
 {
+    auto frame = [](std::uint8_t marker, std::uint8_t precision, unsigned height) {
+        return [=](Bytes& jpeg) {
+            std::size_t at = FindMarker(jpeg, 0xC0);
+            jpeg[at + 1] = marker;
+            jpeg[at + 4] = precision;
+            PutBigEndian16(jpeg, at + 5, height);
+        };
+    };
+    // DHP: the size of the whole picture before its frames, 8 bits, one component.
+    auto hierarchy = [](Bytes& jpeg) {
+        jpeg.insert(jpeg.begin() + std::ptrdiff_t(FindMarker(jpeg, 0xC0)),
+            { 0xFF, 0xDE, 0, 11, 8, 0, 23, 0, 37, 1, 1, 0x11, 0 });
+    };
     struct Case {
         const char* name;
-        std::uint8_t frameMarker;
-        std::uint8_t precision;
-        unsigned height;
+        std::function<void(Bytes&)> change;
         std::string kind;
     };
     const Case cases[] = {
-        { "12-bit samples", 0xC1, 12, 23, "a JPEG of 12-bit samples" },
-        { "16-bit samples", 0xC1, 16, 23, "a JPEG of 16-bit samples" },
-        { "lossless", 0xC3, 8, 23, "a lossless JPEG" },
-        { "lossless of 12 bits", 0xC3, 12, 23, "a lossless JPEG" },
-        { "lossless, arithmetic-coded", 0xCB, 8, 23, "a lossless JPEG" },
-        { "hierarchical", 0xC5, 8, 23, "a hierarchical JPEG" },
-        { "hierarchical, progressive", 0xC6, 8, 23, "a hierarchical JPEG" },
-        { "height in a DNL marker", 0xC0, 8, 0,
+        { "12-bit samples", frame(0xC1, 12, 23), "a JPEG of 12-bit samples" },
+        { "16-bit samples", frame(0xC1, 16, 23), "a JPEG of 16-bit samples" },
+        { "lossless", frame(0xC3, 8, 23), "a lossless JPEG" },
+        { "lossless of 12 bits", frame(0xC3, 12, 23), "a lossless JPEG" },
+        { "lossless, arithmetic-coded", frame(0xCB, 8, 23), "a lossless JPEG" },
+        { "hierarchical", frame(0xC5, 8, 23), "a hierarchical JPEG" },
+        { "hierarchical, progressive", frame(0xC6, 8, 23), "a hierarchical JPEG" },
+        { "hierarchical, starting with DHP", hierarchy, "a hierarchical JPEG" },
+        { "height in a DNL marker", frame(0xC0, 8, 0),
             "a JPEG whose height is given only after its first scan (in a DNL marker)" },
     };
-    Bytes jpeg = ReadFile(JpegFolder + "baseline.jpg");
-    std::size_t frame = FindMarker(jpeg, 0xC0);
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        Bytes changed = jpeg;
-        changed[frame + 1] = test.frameMarker;
-        changed[frame + 4] = test.precision;
-        PutBigEndian16(changed, frame + 5, test.height);
-        EXPECT_EQ(DecodeError(changed), "it is " + test.kind + ", which this program does not read");
+        Bytes jpeg = ReadFile(JpegFolder + "baseline.jpg");
+        test.change(jpeg);
+        EXPECT_EQ(DecodeError(jpeg), "it is " + test.kind + ", which this program does not read");
     }
 }
 
