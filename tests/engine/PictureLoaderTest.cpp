@@ -816,6 +816,10 @@ std::int64_t MemoryFigure(const std::string& name)
 // peak: read in a child process, whose peak starts at its size when it is made.
 TEST_F(PictureFiles, CountsTheMemoryLoadingHoldsAtItsPeak)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP()
+        << "the address sanitizer keeps freed memory resident for a while, which the peak would count";
+#endif
     constexpr int Side = 4096;
     constexpr std::int64_t MiB = 1 << 20;
     for (bool progressive : { false, true }) {
