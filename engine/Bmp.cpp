@@ -2,7 +2,7 @@
 #include "engine/Bmp.h"
 
 #include "engine/Error.h"
-#include "engine/PictureLoader.h"
+#include "engine/PictureLimits.h"
 
 #include <algorithm>
 #include <array>
@@ -109,7 +109,8 @@ namespace {
     }
 
     // Reads the headers and the palette, checking every field the pixels depend on.
-    Format ReadFormat(std::span<const std::uint8_t> bytes, std::size_t pixelOffset)
+    Format ReadFormat(
+        std::span<const std::uint8_t> bytes, std::size_t pixelOffset, std::int64_t physicalMemory)
     {
         if (bytes.size() < FileHeaderSize + 4)
             throw Error("the bitmap header is truncated");
@@ -149,7 +150,8 @@ namespace {
         if (planes != 1)
             throw Error("the bitmap has " + std::to_string(planes) + " colour planes; it must have 1");
         format.topDown = height < 0;
-        CheckPictureSize("bitmap", width, format.topDown ? -height : height);
+        CheckPictureSize(
+            "bitmap", width, format.topDown ? -height : height, std::int64_t(bytes.size()), physicalMemory);
         format.width = int(width);
         format.height = int(format.topDown ? -height : height);
 
@@ -348,7 +350,7 @@ namespace {
 
 } // namespace
 
-Surface DecodeBmp(std::span<const std::uint8_t> bytes)
+Surface DecodeBmp(std::span<const std::uint8_t> bytes, std::int64_t physicalMemory)
 {
     if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
         throw Error("it is not a bitmap file: it does not start with \"BM\"");
@@ -357,7 +359,7 @@ Surface DecodeBmp(std::span<const std::uint8_t> bytes)
     // The file-size field at offset 2 is not read: common writers fill it wrongly,
     // and the pixel offset and the data actually present are what matter.
     std::size_t pixelOffset = U32(bytes, 10);
-    Format format = ReadFormat(bytes, pixelOffset);
+    Format format = ReadFormat(bytes, pixelOffset, physicalMemory);
     if (format.compression == Rle8 || format.compression == Rle4)
         return DecodeRunLengths(format, bytes.subspan(pixelOffset));
 

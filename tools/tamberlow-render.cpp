@@ -214,10 +214,13 @@ Rect WrittenPart(const Options& options, const Surface& scene)
             + std::to_string(scene.width()) + " x " + std::to_string(scene.height()) + " scene" };
     std::int64_t width = std::int64_t(part.width) * options.scale;
     std::int64_t height = std::int64_t(part.height) * options.scale;
-    if (width > MaxSurfaceSide || height > MaxSurfaceSide || width * height > MaxSurfacePixels)
+    // A bound on the memory an enlargement takes, far beyond any use of it.
+    constexpr std::int64_t MaxScaledSide = 65535;
+    constexpr std::int64_t MaxScaledPixels = std::int64_t(1) << 28;
+    if (width > MaxScaledSide || height > MaxScaledSide || width * height > MaxScaledPixels)
         throw UsageError { "--scale " + std::to_string(options.scale) + " would make the picture "
             + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than "
-            + std::to_string(MaxSurfaceSide) + " on a side or " + std::to_string(MaxSurfacePixels)
+            + std::to_string(MaxScaledSide) + " on a side or " + std::to_string(MaxScaledPixels)
             + " in all" };
     return part;
 }

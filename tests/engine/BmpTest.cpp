@@ -88,10 +88,11 @@ template<typename Change> Bitmap Made(Change change)
     return bitmap;
 }
 
+// On a machine of 16 GiB, so that the reasons owe nothing to this one's memory.
 std::string DecodeError(const Bytes& file)
 {
     try {
-        (void)DecodeBmp(file);
+        (void)DecodeBmp(file, std::int64_t(16) << 30);
     } catch (const Error& error) {
         return error.what();
     }
@@ -322,7 +323,10 @@ TEST(Bmp, RefusesMalformedFilesWithTheReason)
     truncatedMasks.resize(14 + 40 + 8);
     Put32(truncatedMasks, 10, std::uint32_t(truncatedMasks.size()));
 
-    const std::string limit = "larger than the limit of 268,435,456 pixels and 65,535 on a side";
+    auto needs = [](const std::string& mebibytes) {
+        return ", and loading it needs " + mebibytes
+            + " MiB, more than half of this machine's 16,384 MiB of memory";
+    };
     const std::string cutShort = "the run-length-encoded pixel data is truncated: it ends inside a run";
     const std::string noEnd
         = "the run-length-encoded pixel data is truncated: it ends before its end-of-bitmap mark";
@@ -348,11 +352,11 @@ TEST(Bmp, RefusesMalformedFilesWithTheReason)
             "the bitmap is -5 × 2 pixels; a picture needs at least 1 × 1" },
         { "most negative height",
             with([](Bitmap& b) { b.height = std::numeric_limits<std::int32_t>::min(); }),
-            "the bitmap is 2 × 2147483648 pixels, " + limit },
+            "the bitmap is 2 × 2147483648 pixels, more than the 2,147,483,647 a side can have" },
         { "70000 x 70000", with([](Bitmap& b) { b.width = b.height = 70000; }),
-            "the bitmap is 70000 × 70000 pixels, " + limit },
+            "the bitmap is 70000 × 70000 pixels" + needs("37,385") },
         { "65535 x 65535", with([](Bitmap& b) { b.width = b.height = 65535; }),
-            "the bitmap is 65535 × 65535 pixels, " + limit },
+            "the bitmap is 65535 × 65535 pixels" + needs("32,768") },
         { "8-bit run lengths at 24 bits", with([](Bitmap& b) { b.compression = 1; }),
             "8-bit run-length encoding does not go with 24 bits per pixel" },
         { "4-bit run lengths at 8 bits", with([](Bitmap& b) { b.bitsPerPixel = 8, b.compression = 2; }),

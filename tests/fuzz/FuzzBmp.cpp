@@ -9,6 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (IsLargeRunLengthBitmap(data, size))
         return 0;
-    DecodeOrRefuse([&] { return tamberlow::DecodeBmp({ data, size }); });
+    DecodeOrRefuse([&] { return tamberlow::DecodeBmp({ data, size }, FuzzedMachineMemory); });
     return 0;
 }
