@@ -7,6 +7,7 @@
 #include "default_background.h"
 #include "engine/Error.h"
 #include "engine/MemoryScene.h"
+#include "engine/PictureLimits.h"
 #include "engine/PictureLoader.h"
 
 #include <array>
@@ -151,7 +152,7 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* tamberlow_picture_buffer(std::int32_t width, 
 {
     Page& page = ThePage();
     bool made = Reporting([&] {
-        CheckPictureSize("picture", width, height, std::numeric_limits<std::int64_t>::max());
+        CheckPictureSize("picture", width, height, 0, std::numeric_limits<std::int64_t>::max());
         // This buffer, the scene and its untouched copy: the module's memory can grow
         // only as far as the browser lets it.
         if (std::int64_t(width) * height * 3 * std::int64_t(sizeof(Pixel))
