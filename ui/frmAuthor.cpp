@@ -5,6 +5,7 @@
 #include "ui/ControlLayout.h"
 #include "ui/Controls.h"
 #include "ui/FormFont.h"
+#include "ui/WindowManagerHints.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -188,6 +189,7 @@ frmAuthor::frmAuthor(QWidget* parent)
     Text2->setFocus();
 
     connect(cmdOk, &QPushButton::clicked, this, &frmAuthor::cmdOk_Click);
+    OfferOnlyMoving(*this);
 }
 
 void frmAuthor::Frame1_MouseMove()
@@ -218,6 +220,13 @@ void frmAuthor::cmdOk_Click()
 
 void frmAuthor::reject()
 {
+}
+
+void frmAuthor::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        KeepNormalState(*this);
 }
 
 bool frmAuthor::eventFilter(QObject* watched, QEvent* event)
