@@ -158,12 +158,13 @@ void frmMain::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         KeepNormalState(*this);
-    // A compositor may let the user minimise the dialog alone; going back to this window brings it back.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    // A Wayland compositor may let the user minimise the dialog alone, and the program cannot undo it:
+    // going back to this window shows the dialog afresh, as a new window.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()
+        && QGuiApplication::platformName().startsWith("wayland")) {
         if (QWidget* dialog = QApplication::activeModalWidget(); dialog != nullptr && dialog != this) {
-            dialog->showNormal();
-            dialog->raise();
-            dialog->activateWindow();
+            dialog->hide();
+            dialog->show();
         }
     }
 }
