@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/BitBlt.h"
+#include "engine/BitBltKernels.h"
+#include "engine/MemoryScene.h"
 #include "engine/Sprites.h"
 
 #include <QImage>
@@ -135,6 +137,31 @@ namespace {
         benchmark::DoNotOptimize(scene.scanline(0));
     }
 
+    // The animation's whole stamp, places drawn and all, over images in memory and
+    // with the portable loops: what bench/web-run holds the page's stamp against.
+    void BM_StampNextPortable(benchmark::State& state)
+    {
+        if (!UseBlitKernels(BlitKernels::Portable)) {
+            state.SkipWithError("The portable kernels cannot be chosen.");
+            return;
+        }
+        try {
+            MemoryScene scene;
+            scene.picBack.SetPicture(NoisyScene(SceneWidth, SceneHeight));
+            scene.picBuff.SetPicture(NoisyScene(SceneWidth, SceneHeight));
+            TickClock clock(36000);
+            SplitMixRandom random;
+            StampingAnimation animation(scene.surfaces(), clock, random, "");
+            for (auto _ : state)
+                animation.StampNext();
+            benchmark::DoNotOptimize(scene.picBack.surface().scanline(0));
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+        }
+        if (!UseBlitKernels(BlitKernels::Avx2))
+            UseBlitKernels(BlitKernels::Portable);
+    }
+
     void StampWithPainter(QPainter& painter, Place place, const QImage& mask, const QImage& sprite)
     {
         painter.setCompositionMode(QPainter::RasterOp_NotSourceOrDestination);
@@ -246,6 +273,7 @@ namespace {
 BENCHMARK(BM_Memcpy)->Apply(PictureSizes);
 BENCHMARK(BM_SrcCopy)->Apply(PictureSizes);
 BENCHMARK(BM_Stamp);
+BENCHMARK(BM_StampNextPortable);
 BENCHMARK(BM_StampQPainter);
 BENCHMARK(BM_StampSdlColorKey);
 BENCHMARK(BM_StampSdlColorKeyRle);

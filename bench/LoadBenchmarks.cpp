@@ -11,9 +11,10 @@ namespace tamberlow {
 
 namespace {
 
+    // The third argument is the Exif orientation the picture is stored with.
     void BM_LoadBackground(benchmark::State& state)
     {
-        std::optional<std::filesystem::path> file = bench::TestJpegFor(state);
+        std::optional<std::filesystem::path> file = bench::TestJpegFor(state, int(state.range(2)));
         if (!file)
             return;
         MemoryScene scene;
@@ -67,9 +68,17 @@ namespace {
         benchmark->Args({ 1920, 1080 })->Args({ 6000, 4000 })->Unit(benchmark::kMillisecond);
     }
 
+    // The sizes above upright, and a phone's photo upright, turned a quarter and turned half round.
+    void JpegSizesAndOrientations(benchmark::internal::Benchmark* benchmark)
+    {
+        benchmark->Args({ 1920, 1080, 1 })->Args({ 6000, 4000, 1 });
+        benchmark->Args({ 4032, 3024, 1 })->Args({ 4032, 3024, 6 })->Args({ 4032, 3024, 3 });
+        benchmark->Unit(benchmark::kMillisecond);
+    }
+
 } // namespace
 
-BENCHMARK(BM_LoadBackground)->Apply(JpegSizes);
+BENCHMARK(BM_LoadBackground)->Apply(JpegSizesAndOrientations);
 BENCHMARK(BM_TurboJpegRaw)->Apply(JpegSizes);
 
 } // namespace tamberlow

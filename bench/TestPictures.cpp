@@ -8,9 +8,11 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <turbojpeg.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace tamberlow::bench {
 
@@ -66,7 +68,14 @@ namespace {
         return pixels;
     }
 
-    void WriteJpeg(const std::filesystem::path& file, int width, int height)
+    // An APP1 segment whose Exif block holds only the orientation, big-endian.
+    std::vector<unsigned char> ExifSegment(int orientation)
+    {
+        return { 0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12,
+            0, 3, 0, 0, 0, 1, 0, std::uint8_t(orientation), 0, 0, 0, 0, 0, 0 };
+    }
+
+    void WriteJpeg(const std::filesystem::path& file, int width, int height, int orientation)
     {
         std::vector<unsigned char> pixels = PhotoLikePixels(width, height);
         std::unique_ptr<void, int (*)(tjhandle)> compressor(tjInitCompress(), tjDestroy);
@@ -79,22 +88,29 @@ namespace {
                 std::string("Cannot compress the test picture: ") + tjGetErrorStr2(compressor.get()));
         std::unique_ptr<unsigned char, void (*)(unsigned char*)> owned(jpeg, tjFree);
         std::ofstream out(file, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(jpeg), std::streamsize(size));
+        out.write(reinterpret_cast<const char*>(jpeg), 2);
+        if (orientation != 1) {
+            std::vector<unsigned char> exif = ExifSegment(orientation);
+            out.write(reinterpret_cast<const char*>(exif.data()), std::streamsize(exif.size()));
+        }
+        out.write(reinterpret_cast<const char*>(jpeg) + 2, std::streamsize(size - 2));
         if (!out.flush())
             throw std::runtime_error("Cannot write " + file.string());
     }
 
 } // namespace
 
-const std::filesystem::path& TestJpeg(int width, int height)
+const std::filesystem::path& TestJpeg(int width, int height, int orientation)
 {
     static TemporaryFolder folder;
-    static std::map<std::pair<int, int>, std::filesystem::path> written;
-    auto [place, isNew] = written.try_emplace({ width, height });
+    static std::map<std::tuple<int, int, int>, std::filesystem::path> written;
+    auto [place, isNew] = written.try_emplace({ width, height, orientation });
     if (isNew) {
-        place->second = folder.path() / (std::to_string(width) + "x" + std::to_string(height)) / "back.jpg";
+        std::string name
+            = std::to_string(width) + "x" + std::to_string(height) + "-" + std::to_string(orientation);
+        place->second = folder.path() / name / "back.jpg";
         std::filesystem::create_directories(place->second.parent_path());
-        WriteJpeg(place->second, width, height);
+        WriteJpeg(place->second, width, height, orientation);
     }
     return place->second;
 }
@@ -112,10 +128,10 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& file)
     return bytes;
 }
 
-std::optional<std::filesystem::path> TestJpegFor(benchmark::State& state)
+std::optional<std::filesystem::path> TestJpegFor(benchmark::State& state, int orientation)
 {
     try {
-        return TestJpeg(int(state.range(0)), int(state.range(1)));
+        return TestJpeg(int(state.range(0)), int(state.range(1)), orientation);
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
         return std::nullopt;

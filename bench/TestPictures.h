@@ -9,14 +9,15 @@
 
 namespace tamberlow::bench {
 
-// A photo-like JPEG of the given size (smooth gradients and waves with a little
-// grain, quality 90, 4:2:0), written once per size into a folder that is removed
-// when the program ends.
-[[nodiscard]] const std::filesystem::path& TestJpeg(int width, int height);
+// A photo-like JPEG of the given stored size (smooth gradients and waves with a
+// little grain, quality 90, 4:2:0), with an Exif block giving its orientation
+// unless that is 1, written once into a folder that is removed when the program ends.
+[[nodiscard]] const std::filesystem::path& TestJpeg(int width, int height, int orientation = 1);
 
-// The test JPEG of the benchmark's two arguments, width and height; nothing, with
-// the benchmark marked as skipped, when it cannot be made.
-[[nodiscard]] std::optional<std::filesystem::path> TestJpegFor(benchmark::State& state);
+// The test JPEG of the benchmark's first two arguments, width and height, stored
+// with orientation; nothing, with the benchmark marked as skipped, when it
+// cannot be made.
+[[nodiscard]] std::optional<std::filesystem::path> TestJpegFor(benchmark::State& state, int orientation = 1);
 
 // The whole content of a file.
 [[nodiscard]] std::vector<std::uint8_t> ReadFile(const std::filesystem::path& file);

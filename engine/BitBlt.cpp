@@ -91,12 +91,14 @@ namespace {
 
     // Combines a width x height rectangle, rows pitch words apart. One call per blit
     // keeps the per-row cost to the loop itself, which matters for 32-pixel stamps.
+    // The loops cannot throw: saying so spares WebAssembly's exception handling a
+    // trip through JavaScript on every blit.
     using RectKernel = void (*)(Pixel* destination, std::ptrdiff_t destinationPitch, const Pixel* source,
-        std::ptrdiff_t sourcePitch, std::size_t width, int height);
+        std::ptrdiff_t sourcePitch, std::size_t width, int height) noexcept;
 
     template<TruthTable Table>
     inline void CombineRect(Pixel* __restrict destination, std::ptrdiff_t destinationPitch,
-        const Pixel* __restrict source, std::ptrdiff_t sourcePitch, std::size_t width, int height)
+        const Pixel* __restrict source, std::ptrdiff_t sourcePitch, std::size_t width, int height) noexcept
     {
         for (int row = 0; row < height; ++row, destination += destinationPitch, source += sourcePitch)
             for (std::size_t i = 0; i < width; ++i) {
@@ -121,7 +123,7 @@ namespace {
     // program stays runnable on any x86-64 yet uses the wider vectors where they exist.
     template<TruthTable Table>
     __attribute__((target("avx2"))) void CombineRectAvx2(Pixel* destination, std::ptrdiff_t destinationPitch,
-        const Pixel* source, std::ptrdiff_t sourcePitch, std::size_t width, int height)
+        const Pixel* source, std::ptrdiff_t sourcePitch, std::size_t width, int height) noexcept
     {
         CombineRect<Table>(destination, destinationPitch, source, sourcePitch, width, height);
     }
@@ -145,16 +147,68 @@ namespace {
     }
 #endif
 
-    std::array<RectKernel, 16> KernelsOf(BlitKernels kernels)
+#if defined(__wasm__) && defined(TAMBERLOW_WASM_SIMD)
+    // The same loops built for WebAssembly's 128-bit vectors. A module cannot test
+    // for them at run time, since a browser without them refuses the whole module, so
+    // the build decides: without TAMBERLOW_WASM_SIMD the module holds no vector code.
+    template<TruthTable Table>
+    __attribute__((target("simd128"))) void CombineRectSimd128(Pixel* destination,
+        std::ptrdiff_t destinationPitch, const Pixel* source, std::ptrdiff_t sourcePitch, std::size_t width,
+        int height) noexcept
     {
-#if defined(__x86_64__)
-        if (kernels == BlitKernels::Avx2)
-            return Avx2Kernels(AllTables);
-#endif
-        return PortableKernels(AllTables);
+        CombineRect<Table>(destination, destinationPitch, source, sourcePitch, width, height);
     }
 
-    std::array<RectKernel, 16> Kernels = KernelsOf(HasAvx2() ? BlitKernels::Avx2 : BlitKernels::Portable);
+    template<TruthTable... Tables>
+    constexpr std::array<RectKernel, sizeof...(Tables)> Simd128Kernels(
+        std::integer_sequence<TruthTable, Tables...>)
+    {
+        return { &CombineRectSimd128<Tables>... };
+    }
+
+    constexpr bool HasSimd128 = true;
+#else
+    constexpr bool HasSimd128 = false;
+#endif
+
+    bool CanRun(BlitKernels kernels)
+    {
+        switch (kernels) {
+        case BlitKernels::Portable:
+            return true;
+        case BlitKernels::Avx2:
+            return HasAvx2();
+        case BlitKernels::Simd128:
+            return HasSimd128;
+        }
+        return false;
+    }
+
+    std::array<RectKernel, 16> KernelsOf(BlitKernels kernels)
+    {
+        switch (kernels) {
+#if defined(__x86_64__)
+        case BlitKernels::Avx2:
+            return Avx2Kernels(AllTables);
+#endif
+#if defined(__wasm__) && defined(TAMBERLOW_WASM_SIMD)
+        case BlitKernels::Simd128:
+            return Simd128Kernels(AllTables);
+#endif
+        default:
+            return PortableKernels(AllTables);
+        }
+    }
+
+    BlitKernels WidestKernels()
+    {
+        for (BlitKernels kernels : { BlitKernels::Avx2, BlitKernels::Simd128 })
+            if (CanRun(kernels))
+                return kernels;
+        return BlitKernels::Portable;
+    }
+
+    std::array<RectKernel, 16> Kernels = KernelsOf(WidestKernels());
 
     constexpr TruthTable CopyTable = 0b1100;
     constexpr TruthTable KeepTable = 0b1010;
@@ -183,7 +237,7 @@ namespace {
 
 bool UseBlitKernels(BlitKernels kernels)
 {
-    if (kernels == BlitKernels::Avx2 && !HasAvx2())
+    if (!CanRun(kernels))
         return false;
     Kernels = KernelsOf(kernels);
     return true;

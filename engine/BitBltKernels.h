@@ -5,8 +5,9 @@ namespace tamberlow {
 
 // For the tests alone: which build of its loops BitBlt runs. The program takes
 // the widest the processor has, once at start-up; the tests run each in turn,
-// since the machines they run on all have AVX2.
-enum class BlitKernels { Portable, Avx2 };
+// since the machines they run on all have AVX2. In WebAssembly the vectors are
+// Simd128, there whenever the module was built with them.
+enum class BlitKernels { Portable, Avx2, Simd128 };
 
 // Makes BitBlt run kernels from now on. False, changing nothing, when this
 // processor cannot run them.

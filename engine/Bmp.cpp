@@ -2,8 +2,9 @@
 #include "engine/Bmp.h"
 
 #include "engine/Error.h"
-#include "engine/PictureLoader.h"
+#include "engine/PictureLimits.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
@@ -16,6 +17,10 @@ namespace {
     constexpr std::size_t FileHeaderSize = 14;
     constexpr std::uint32_t CoreHeaderSize = 12;
     constexpr std::uint32_t InfoHeaderSize = 40;
+    // OS/2 2.x headers run from 16 to 64 bytes; the fields a shorter one leaves
+    // out are zero.
+    constexpr std::uint32_t SmallestOs2HeaderSize = 16;
+    constexpr std::uint32_t LargestOs2HeaderSize = 64;
 
     enum Compression : std::uint32_t {
         Uncompressed = 0,
@@ -23,16 +28,20 @@ namespace {
         Rle4 = 2,
         BitFields = 3,
         EmbeddedJpeg = 4,
-        EmbeddedPng = 5
+        EmbeddedPng = 5,
+        // What methods 3 and 4 mean under an OS/2 2.x header.
+        Os2Huffman = 3,
+        Os2Rle24 = 4
     };
 
-    std::string CompressionName(std::uint32_t compression)
+    std::string CompressionName(std::uint32_t compression, bool os2)
     {
+        if (os2) {
+            if (compression == Os2Huffman)
+                return " (Huffman 1D)";
+            return compression == Os2Rle24 ? " (24-bit run-length encoding)" : "";
+        }
         switch (compression) {
-        case Rle8:
-            return " (8-bit run-length encoding)";
-        case Rle4:
-            return " (4-bit run-length encoding)";
         case EmbeddedJpeg:
             return " (embedded JPEG)";
         case EmbeddedPng:
@@ -72,6 +81,7 @@ namespace {
         int height = 0;
         bool topDown = false;
         int bitsPerPixel = 0;
+        std::uint32_t compression = Uncompressed;
         std::array<Channel, 3> channels; // red, green, blue, for 16 and 32 bits
         std::array<Pixel, 256> palette {};
         std::size_t paletteSize = 0;
@@ -99,14 +109,17 @@ namespace {
     }
 
     // Reads the headers and the palette, checking every field the pixels depend on.
-    Format ReadFormat(std::span<const std::uint8_t> bytes, std::size_t pixelOffset)
+    Format ReadFormat(
+        std::span<const std::uint8_t> bytes, std::size_t pixelOffset, std::int64_t physicalMemory)
     {
         if (bytes.size() < FileHeaderSize + 4)
             throw Error("the bitmap header is truncated");
         std::uint32_t headerSize = U32(bytes, FileHeaderSize);
         bool core = headerSize == CoreHeaderSize;
-        if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108
-            && headerSize != 124)
+        bool windows = headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108
+            || headerSize == 124;
+        bool os2 = !windows && headerSize >= SmallestOs2HeaderSize && headerSize <= LargestOs2HeaderSize;
+        if (!core && !windows && !os2)
             throw Error("a bitmap information header of " + std::to_string(headerSize)
                 + " bytes is not a kind this program reads");
         if (bytes.size() - FileHeaderSize < headerSize)
@@ -119,8 +132,8 @@ namespace {
         std::int64_t width = 0;
         std::int64_t height = 0;
         std::uint32_t planes = 0;
-        std::uint32_t compression = Uncompressed;
         std::uint32_t coloursUsed = 0;
+        auto fieldOrZero = [&](std::size_t at) { return at + 4 <= header.size() ? U32(header, at) : 0; };
         if (core) {
             width = U16(header, 4);
             height = U16(header, 6);
@@ -131,13 +144,14 @@ namespace {
             height = std::int32_t(U32(header, 8));
             planes = U16(header, 12);
             format.bitsPerPixel = U16(header, 14);
-            compression = U32(header, 16);
-            coloursUsed = U32(header, 32);
+            format.compression = fieldOrZero(16);
+            coloursUsed = fieldOrZero(32);
         }
         if (planes != 1)
             throw Error("the bitmap has " + std::to_string(planes) + " colour planes; it must have 1");
         format.topDown = height < 0;
-        CheckPictureSize("bitmap", width, format.topDown ? -height : height);
+        CheckPictureSize(
+            "bitmap", width, format.topDown ? -height : height, std::int64_t(bytes.size()), physicalMemory);
         format.width = int(width);
         format.height = int(format.topDown ? -height : height);
 
@@ -147,11 +161,16 @@ namespace {
                 "the bitmap has " + std::to_string(bits) + " bits per pixel, which is not a valid depth");
         if (core && (bits == 16 || bits == 32))
             throw Error("an OS/2 bitmap cannot have " + std::to_string(bits) + " bits per pixel");
-        if (compression != Uncompressed && compression != BitFields)
-            throw Error("compression method " + std::to_string(compression) + CompressionName(compression)
-                + " is not supported");
+        std::uint32_t compression = format.compression;
+        if (compression != Uncompressed && compression != Rle8 && compression != Rle4
+            && (compression != BitFields || os2))
+            throw Error("compression method " + std::to_string(compression)
+                + CompressionName(compression, os2) + " is not supported");
         if (compression == BitFields && bits != 16 && bits != 32)
             throw Error("bit-field compression does not go with " + std::to_string(bits) + " bits per pixel");
+        if ((compression == Rle8 && bits != 8) || (compression == Rle4 && bits != 4))
+            throw Error(std::string(compression == Rle8 ? "8" : "4")
+                + "-bit run-length encoding does not go with " + std::to_string(bits) + " bits per pixel");
 
         std::size_t tableStart = FileHeaderSize + headerSize;
         if (compression == BitFields) {
@@ -190,6 +209,14 @@ namespace {
         return format;
     }
 
+    Pixel PaletteColour(const Format& format, unsigned index)
+    {
+        if (index >= format.paletteSize)
+            throw Error("a pixel of the bitmap is colour " + std::to_string(index) + " of a palette of "
+                + std::to_string(format.paletteSize));
+        return format.palette[index];
+    }
+
     void DecodeRow(const Format& format, const std::uint8_t* row, Pixel* out)
     {
         switch (format.bitsPerPixel) {
@@ -201,11 +228,7 @@ namespace {
             unsigned indexMask = (1u << bits) - 1;
             for (int x = 0; x < format.width; ++x) {
                 int shift = 8 - bits * (x % perByte + 1);
-                unsigned index = unsigned(row[x / perByte] >> shift) & indexMask;
-                if (index >= format.paletteSize)
-                    throw Error("a pixel of the bitmap is colour " + std::to_string(index)
-                        + " of a palette of " + std::to_string(format.paletteSize));
-                out[x] = format.palette[index];
+                out[x] = PaletteColour(format, unsigned(row[x / perByte] >> shift) & indexMask);
             }
             break;
         }
@@ -229,9 +252,105 @@ namespace {
         }
     }
 
+    // The second byte of a run-length code whose first, the count, is 0; larger
+    // values start a run of that many pixels stored one by one.
+    enum Escape : std::uint8_t { EndOfLine = 0, EndOfBitmap = 1, Move = 2 };
+
+    // Walks run-length-encoded pixel data (RLE8 or RLE4) from its first code to
+    // its end-of-bitmap mark, handing every pixel it sets to paint(x, fileRow,
+    // colour), fileRow counted in the order the rows are stored. Throws for a code
+    // cut short, a run or a move past the end of a row or of the bitmap, a colour
+    // outside the palette, and data that ends before the mark.
+    template<typename Paint>
+    void WalkRunLengths(const Format& format, std::span<const std::uint8_t> data, Paint paint)
+    {
+        const bool fourBits = format.bitsPerPixel == 4;
+        const std::string truncated = "the run-length-encoded pixel data is truncated: it ends ";
+        std::size_t at = 0;
+        auto take = [&](std::size_t count) {
+            if (data.size() - at < count)
+                throw Error(truncated + "inside a run");
+            at += count;
+            return data.data() + at - count;
+        };
+        // Writers encode the padding of each row too, as an uncompressed bitmap
+        // stores it; those pixels are not shown.
+        const int paddedWidth
+            = int((std::int64_t(format.width) * format.bitsPerPixel + 31) / 32 * 32 / format.bitsPerPixel);
+        const std::string bitmap
+            = "the " + std::to_string(format.width) + " × " + std::to_string(format.height) + " bitmap";
+        int x = 0;
+        int row = 0;
+        // Checks that a run of count pixels fits at x; gives how many of them are shown.
+        auto checkRun = [&](int count) {
+            if (row == format.height)
+                throw Error("a run comes after the last row of " + bitmap);
+            if (count > paddedWidth - x)
+                throw Error("a run of " + std::to_string(count) + (count == 1 ? " pixel" : " pixels")
+                    + " from column " + std::to_string(x) + " goes past the end of a row of " + bitmap
+                    + ", padding included");
+            return std::clamp(format.width - x, 0, count);
+        };
+        for (;;) {
+            if (at == data.size())
+                throw Error(truncated + "before its end-of-bitmap mark");
+            const std::uint8_t* code = take(2);
+            if (code[0] > 0) {
+                int count = code[0];
+                int shown = checkRun(count);
+                // Four-bit pixels alternate between the two halves of the byte.
+                unsigned value = code[1];
+                unsigned indices[2] = { fourBits ? value >> 4 : value, fourBits ? value & 0xF : value };
+                for (int i = 0; i < shown; ++i)
+                    paint(x + i, row, PaletteColour(format, indices[i % 2]));
+                x += count;
+            } else if (code[1] == EndOfLine) {
+                if (row == format.height)
+                    throw Error("an end of line comes after the last row of " + bitmap);
+                x = 0;
+                ++row;
+            } else if (code[1] == EndOfBitmap) {
+                return;
+            } else if (code[1] == Move) {
+                const std::uint8_t* move = take(2);
+                if (move[0] > paddedWidth - x || move[1] > format.height - row)
+                    throw Error("a move of (" + std::to_string(move[0]) + ", " + std::to_string(move[1])
+                        + ") from column " + std::to_string(x) + " goes past the edge of " + bitmap);
+                x += move[0];
+                row += move[1];
+            } else {
+                int count = code[1];
+                int shown = checkRun(count);
+                std::size_t bytes = fourBits ? (std::size_t(count) + 1) / 2 : std::size_t(count);
+                // The stored pixels are padded to a whole number of 16-bit words.
+                const std::uint8_t* stored = take(bytes + bytes % 2);
+                for (int i = 0; i < shown; ++i) {
+                    unsigned index = fourBits ? (stored[i / 2] >> (i % 2 == 0 ? 4 : 0)) & 0xFu : stored[i];
+                    paint(x + i, row, PaletteColour(format, index));
+                }
+                x += count;
+            }
+        }
+    }
+
+    Surface DecodeRunLengths(const Format& format, std::span<const std::uint8_t> data)
+    {
+        // Every code is checked before the picture is allocated, so that damaged data
+        // claiming a large picture costs no memory.
+        WalkRunLengths(format, data, [](int, int, Pixel) {});
+        // Pixels that no code sets (passed over by a move, or left by an early end
+        // of a line or of the bitmap) take palette entry 0, as common decoders show
+        // them.
+        Surface surface = Surface::Filled(format.width, format.height, format.palette[0]);
+        WalkRunLengths(format, data, [&](int x, int fileRow, Pixel colour) {
+            surface.scanline(format.topDown ? fileRow : format.height - 1 - fileRow)[x] = colour;
+        });
+        return surface;
+    }
+
 } // namespace
 
-Surface DecodeBmp(std::span<const std::uint8_t> bytes)
+Surface DecodeBmp(std::span<const std::uint8_t> bytes, std::int64_t physicalMemory)
 {
     if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
         throw Error("it is not a bitmap file: it does not start with \"BM\"");
@@ -240,7 +359,9 @@ Surface DecodeBmp(std::span<const std::uint8_t> bytes)
     // The file-size field at offset 2 is not read: common writers fill it wrongly,
     // and the pixel offset and the data actually present are what matter.
     std::size_t pixelOffset = U32(bytes, 10);
-    Format format = ReadFormat(bytes, pixelOffset);
+    Format format = ReadFormat(bytes, pixelOffset, physicalMemory);
+    if (format.compression == Rle8 || format.compression == Rle4)
+        return DecodeRunLengths(format, bytes.subspan(pixelOffset));
 
     std::uint64_t rowBits = std::uint64_t(format.width) * std::uint64_t(format.bitsPerPixel);
     std::uint64_t stride = (rowBits + 31) / 32 * 4;

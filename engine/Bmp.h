@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/PictureLimits.h"
 #include "engine/Surface.h"
 
 #include <cstdint>
@@ -9,7 +10,9 @@
 namespace tamberlow {
 
 // Decodes a Windows bitmap file. Never reads outside bytes; throws Error with the
-// reason for anything malformed or of a kind it does not read.
-[[nodiscard]] Surface DecodeBmp(std::span<const std::uint8_t> bytes);
+// reason for anything malformed or of a kind it does not read, or too large for a
+// machine of physicalMemory bytes.
+[[nodiscard]] Surface DecodeBmp(
+    std::span<const std::uint8_t> bytes, std::int64_t physicalMemory = PhysicalMemoryBytes());
 
 } // namespace tamberlow

@@ -8,23 +8,13 @@ namespace tamberlow {
 
 namespace {
 
-    constexpr std::uint8_t MarkerStart = 0xFF;
-    constexpr std::uint8_t StartOfImage = 0xD8;
-    constexpr std::uint8_t EndOfImage = 0xD9;
-    constexpr std::uint8_t StartOfScan = 0xDA;
-    constexpr std::uint8_t App1 = 0xE1;
+    constexpr std::array<std::uint8_t, 6> ExifSignature { 'E', 'x', 'i', 'f', 0, 0 };
     constexpr std::uint16_t OrientationTag = 0x0112;
     constexpr std::uint16_t TypeShort = 3;
     constexpr std::uint16_t TypeLong = 4;
     constexpr std::uint16_t TypeSignedLong = 9;
 
-    // Markers that stand alone, without a length: TEM and the restart markers.
-    bool IsStandalone(std::uint8_t marker)
-    {
-        return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
-    }
-
-    // The orientation in a TIFF structure, as an Exif APP1 segment holds after "Exif\0\0".
+    // The orientation in the TIFF structure that follows the Exif signature.
     // Reads only IFD0 and stops at the first entry that does not fit, so no offset
     // can send it round in circles.
     int TiffOrientation(std::span<const std::uint8_t> tiff)
@@ -70,66 +60,15 @@ namespace {
 
 } // namespace
 
-JpegHeaderEnd WalkJpegHeader(
-    std::span<const std::uint8_t> jpeg, const std::function<void(const JpegSegment&)>& visit)
+bool IsExifBlock(std::span<const std::uint8_t> app1)
 {
-    if (jpeg.size() < 2 || jpeg[0] != MarkerStart || jpeg[1] != StartOfImage)
-        return JpegHeaderEnd::Malformed;
-    visit({ StartOfImage, jpeg.first(2) });
-    std::size_t at = 2;
-    for (;;) {
-        // As libjpeg's next_marker: skip stray bytes up to a 0xFF, then fill bytes,
-        // and take 0xFF 0x00 for stray data too.
-        std::uint8_t marker = 0;
-        while (marker == 0) {
-            while (at < jpeg.size() && jpeg[at] != MarkerStart)
-                ++at;
-            while (at < jpeg.size() && jpeg[at] == MarkerStart)
-                ++at;
-            if (at == jpeg.size())
-                return JpegHeaderEnd::Truncated;
-            marker = jpeg[at++];
-        }
-        std::size_t start = at - 2;
-        if (marker == EndOfImage)
-            return JpegHeaderEnd::EndOfImage;
-        if (marker == StartOfImage)
-            return JpegHeaderEnd::Malformed;
-        if (IsStandalone(marker)) {
-            visit({ marker, jpeg.subspan(start, 2) });
-            continue;
-        }
-        if (jpeg.size() - at < 2)
-            return JpegHeaderEnd::Truncated;
-        std::size_t length = std::size_t(jpeg[at]) << 8 | jpeg[at + 1];
-        if (length < 2)
-            return JpegHeaderEnd::Malformed;
-        if (length > jpeg.size() - at)
-            return JpegHeaderEnd::Truncated;
-        at += length;
-        visit({ marker, jpeg.subspan(start, at - start) });
-        if (marker == StartOfScan)
-            return JpegHeaderEnd::StartOfScan;
-    }
+    return app1.size() >= ExifSignature.size()
+        && std::equal(ExifSignature.begin(), ExifSignature.end(), app1.begin());
 }
 
-int ExifOrientation(std::span<const std::uint8_t> jpeg)
+int ExifOrientation(std::span<const std::uint8_t> exif)
 {
-    constexpr std::array<std::uint8_t, 6> ExifSignature { 'E', 'x', 'i', 'f', 0, 0 };
-    constexpr std::size_t SignatureStart = 4;
-
-    int orientation = 1;
-    bool seen = false;
-    WalkJpegHeader(jpeg, [&](const JpegSegment& segment) {
-        if (seen || segment.marker != App1 || segment.bytes.size() < SignatureStart + ExifSignature.size())
-            return;
-        std::span<const std::uint8_t> payload = segment.bytes.subspan(SignatureStart);
-        if (!std::equal(ExifSignature.begin(), ExifSignature.end(), payload.begin()))
-            return;
-        seen = true;
-        orientation = TiffOrientation(payload.subspan(ExifSignature.size()));
-    });
-    return orientation;
+    return IsExifBlock(exif) ? TiffOrientation(exif.subspan(ExifSignature.size())) : 1;
 }
 
 } // namespace tamberlow

@@ -3,13 +3,15 @@
 
 #include "engine/Error.h"
 #include "engine/Exif.h"
-#include "engine/PictureLoader.h"
+#include "engine/PictureLimits.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 // jpeglib.h needs FILE and size_t declared first, jerror.h the version it gives.
@@ -37,13 +39,8 @@ namespace {
         Harmless,
         // Entropy-coded data that cannot be right: pixels are wrong or lost.
         Damage,
-        // A scan's data stops before its last block; the rest would be grey.
-        MissingData,
-        // The file ends early: harmless only where nothing but the EOI marker can be missing.
+        // The file ends early: harmless only where nothing but the EOI marker is missing.
         EndOfFile,
-        // Bytes that are no marker where a marker should be: harmless between header
-        // segments or as zero padding after a scan, damage where a scan's data runs on.
-        StrayBytes,
     };
 
     struct WarningRule {
@@ -60,9 +57,14 @@ namespace {
         { JWRN_ARITH_BAD_CODE, Meaning::Damage },
         // A progressive scan refines bits that were never sent, or sends them again.
         { JWRN_BOGUS_PROGRESSION, Meaning::Damage },
-        { JWRN_EXTRANEOUS_DATA, Meaning::StrayBytes },
-        // Also how a restart marker out of place inside a scan shows: the scan stops there.
-        { JWRN_HIT_MARKER, Meaning::MissingData },
+        // Bytes that are no marker where a marker should be: between header
+        // segments, after a scan, before a restart marker. Writers leave padding
+        // and leftovers there; where they stand for lost data, the scan's own
+        // decoding warns of that too.
+        { JWRN_EXTRANEOUS_DATA, Meaning::Harmless },
+        // A scan's data stops before its last block, the rest grey: how a restart
+        // marker out of place shows, and the end of the file inside a scan.
+        { JWRN_HIT_MARKER, Meaning::Damage },
         { JWRN_HUFF_BAD_CODE, Meaning::Damage },
         // A JFIF revision above 1.x; the pixels are coded as ever.
         { JWRN_JFIF_MAJOR, Meaning::Harmless },
@@ -85,17 +87,16 @@ namespace {
         return rule == std::end(WarningRules) ? Meaning::Damage : rule->meaning;
     }
 
-    enum class Fault { CannotDecode, Corrupt, Truncated, TooManyScans, OutOfMemory };
+    enum class Fault { CannotDecode, Corrupt, Truncated, TruncatedHeader, TooManyScans, OutOfMemory };
 
     // One picture's decoding: libjpeg's state and what its callbacks found. Its
     // callbacks leave libjpeg by a longjmp to failed, set by Guarded.
     struct JpegDecoding {
-        explicit JpegDecoding(std::span<const std::uint8_t> bytes);
+        JpegDecoding();
         ~JpegDecoding() { jpeg_destroy_decompress(&info); }
         JpegDecoding(const JpegDecoding&) = delete;
         JpegDecoding& operator=(const JpegDecoding&) = delete;
 
-        std::span<const std::uint8_t> jpeg;
         jpeg_decompress_struct info {};
         jpeg_error_mgr errors {};
         jpeg_progress_mgr progress {};
@@ -104,6 +105,8 @@ namespace {
         char reason[JMSG_LENGTH_MAX] {};
         bool headerRead = false;
         bool fileEnded = false;
+        // The components that a scan has carried so far.
+        std::array<bool, MAX_COMPONENTS> scanned {};
     };
 
     JpegDecoding& DecodingOf(j_common_ptr info)
@@ -126,21 +129,16 @@ namespace {
     void ExitOnError(j_common_ptr info)
     {
         JpegDecoding& decoding = DecodingOf(info);
+        if (info->err->msg_code == JERR_OUT_OF_MEMORY) {
+            Quote(decoding);
+            Fail(decoding, Fault::OutOfMemory);
+        }
+        // Past the end of the file libjpeg reads an EOI marker of its own, which
+        // can cut a segment short; the reason is the end of the file, already quoted.
+        if (decoding.fileEnded)
+            Fail(decoding, Fault::Truncated);
         Quote(decoding);
-        Fail(decoding, info->err->msg_code == JERR_OUT_OF_MEMORY ? Fault::OutOfMemory : Fault::CannotDecode);
-    }
-
-    // Whether the bytes libjpeg has just skipped are all zero. Its source then
-    // stands at the marker that follows them.
-    bool SkippedBytesAreZero(const JpegDecoding& decoding)
-    {
-        auto count = std::size_t(unsigned(decoding.errors.msg_parm.i[0]));
-        auto start = reinterpret_cast<std::uintptr_t>(decoding.jpeg.data());
-        auto at = reinterpret_cast<std::uintptr_t>(decoding.info.src->next_input_byte);
-        if (at < start || at - start > decoding.jpeg.size() || at - start < count)
-            return false;
-        auto end = decoding.jpeg.begin() + std::ptrdiff_t(at - start);
-        return std::all_of(end - std::ptrdiff_t(count), end, [](std::uint8_t byte) { return byte == 0; });
+        Fail(decoding, Fault::CannotDecode);
     }
 
     void OnMessage(j_common_ptr info, int level)
@@ -153,43 +151,42 @@ namespace {
         case Meaning::Harmless:
             return;
         case Meaning::Damage:
-            break;
-        case Meaning::MissingData:
             // After the end of the file, the reason is the one given for that.
             if (decoding.fileEnded)
                 Fail(decoding, Fault::Truncated);
-            break;
-        case Meaning::EndOfFile:
-            // Only a single Huffman-coded scan shows where its data runs short;
-            // libjpeg then warns that data is missing. Elsewhere scans may be lost
-            // without a word, so the end of the file itself is taken as truncation.
             Quote(decoding);
-            if (!decoding.headerRead || decoding.info.arith_code || jpeg_has_multiple_scans(&decoding.info))
+            Fail(decoding, Fault::Corrupt);
+        case Meaning::EndOfFile:
+            Quote(decoding);
+            if (!decoding.headerRead)
+                Fail(decoding, Fault::TruncatedHeader);
+            // An arithmetic decoder reads on past the end of its data without a
+            // word, so a scan cut short looks like a whole one.
+            if (decoding.info.arith_code)
                 Fail(decoding, Fault::Truncated);
+            // A Huffman decoder that runs short warns of it (JWRN_HIT_MARKER); whether
+            // every scan came is judged once the input is read.
             decoding.fileEnded = true;
             return;
-        case Meaning::StrayBytes:
-            if (!decoding.headerRead || SkippedBytesAreZero(decoding))
-                return;
-            break;
         }
-        Quote(decoding);
-        Fail(decoding, Fault::Corrupt);
     }
 
-    void CountScans(j_common_ptr info)
+    void WatchScans(j_common_ptr common)
     {
-        if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxScans)
-            Fail(DecodingOf(info), Fault::TooManyScans);
+        auto info = reinterpret_cast<j_decompress_ptr>(common);
+        JpegDecoding& decoding = DecodingOf(common);
+        if (info->input_scan_number > MaxScans)
+            Fail(decoding, Fault::TooManyScans);
+        for (int index = 0; index < info->comps_in_scan; ++index)
+            decoding.scanned[std::size_t(info->cur_comp_info[index]->component_index)] = true;
     }
 
-    JpegDecoding::JpegDecoding(std::span<const std::uint8_t> bytes)
-        : jpeg(bytes)
+    JpegDecoding::JpegDecoding()
     {
         info.err = jpeg_std_error(&errors);
         errors.error_exit = ExitOnError;
         errors.emit_message = OnMessage;
-        progress.progress_monitor = CountScans;
+        progress.progress_monitor = WatchScans;
         info.client_data = this;
     }
 
@@ -204,14 +201,72 @@ namespace {
         return true;
     }
 
+    // Whether every coefficient of every component has come, to its last bit: once
+    // the file has ended early, what tells a whole picture from a cut one. libjpeg
+    // keeps that count for progressive files; a sequential file has it once every
+    // component has been in a scan, any scan cut short having been warned of.
+    bool EverythingArrived(const JpegDecoding& decoding)
+    {
+        const jpeg_decompress_struct& info = decoding.info;
+        for (int component = 0; component < info.num_components; ++component) {
+            if (!info.progressive_mode) {
+                if (!decoding.scanned[std::size_t(component)])
+                    return false;
+                continue;
+            }
+            const int* lowestBits = info.coef_bits[component];
+            if (std::any_of(lowestBits, lowestBits + DCTSIZE2, [](int bit) { return bit != 0; }))
+                return false;
+        }
+        return true;
+    }
+
+    // The kind of JPEG that libjpeg does not decode, by the error it gives for it;
+    // empty for any other error.
+    std::string KindNotRead(const jpeg_decompress_struct& info, const jpeg_error_mgr& errors)
+    {
+        int parameter = errors.msg_parm.i[0];
+        switch (errors.msg_code) {
+        case JERR_BAD_PRECISION:
+            // 12 bits are allowed for any JPEG, 16 for lossless ones.
+            if (parameter == 12 || parameter == 16)
+                return "a JPEG of " + std::to_string(parameter) + "-bit samples";
+            break;
+        case JERR_SOF_UNSUPPORTED:
+            if (parameter == 0xC3 || parameter == 0xCB)
+                return "a lossless JPEG";
+            if ((parameter >= 0xC5 && parameter <= 0xC7) || (parameter >= 0xCD && parameter <= 0xCF))
+                return "a hierarchical JPEG";
+            break;
+        case JERR_UNKNOWN_MARKER:
+            // DHP and EXP, which only hierarchical JPEGs hold.
+            if (parameter == 0xDE || parameter == 0xDF)
+                return "a hierarchical JPEG";
+            break;
+        case JERR_EMPTY_IMAGE:
+            // A height of 0 is to be given by a DNL marker after the first scan.
+            if (info.image_height == 0 && info.image_width > 0 && info.num_components > 0)
+                return "a JPEG whose height is given only after its first scan (in a DNL marker)";
+            break;
+        case JERR_ARITH_NOTIMPL:
+            return "an arithmetic-coded JPEG";
+        default:
+            break;
+        }
+        return {};
+    }
+
     Error Refusal(const JpegDecoding& decoding)
     {
+        const jpeg_decompress_struct& info = decoding.info;
         std::string quoted = std::string(" (libjpeg: \"") + decoding.reason + "\")";
         switch (decoding.fault) {
         case Fault::Corrupt:
             return Error("the JPEG data is corrupt" + quoted);
         case Fault::Truncated:
             return Error("the JPEG data is truncated" + quoted);
+        case Fault::TruncatedHeader:
+            return Error("the JPEG data is truncated: it ends inside its header");
         case Fault::TooManyScans:
             return Error("the JPEG data has more than " + std::to_string(MaxScans)
                 + " scans, far more than any picture needs");
@@ -219,26 +274,67 @@ namespace {
             // Before the header is read the size is not known.
             if (!decoding.headerRead)
                 return Error("there is not enough memory to decode it");
-            return Error(NotEnoughMemoryFor(decoding.info.image_width, decoding.info.image_height));
+            return Error(NotEnoughMemoryFor(info.image_width, info.image_height));
         case Fault::CannotDecode:
             break;
         }
+        if (std::string kind = KindNotRead(info, decoding.errors); !kind.empty())
+            return Error("it is " + kind + ", which this program does not read");
+        if (decoding.errors.msg_code == JERR_IMAGE_TOO_BIG)
+            return Error("the JPEG picture is " + std::to_string(info.image_width) + " × "
+                + std::to_string(info.image_height) + " pixels, larger than libjpeg's limit of "
+                + WithThousands(JPEG_MAX_DIMENSION) + " on a side");
+        if (decoding.errors.msg_code == JERR_NO_IMAGE)
+            return Error("the JPEG data holds no picture, only tables");
         return Error("the JPEG data cannot be decoded" + quoted);
     }
 
-    // Straight into the surface's rows, as many as libjpeg gives at a time.
-    void ReadRows(jpeg_decompress_struct& info, Surface& surface)
+    // What libjpeg's buffer of the whole picture's coefficients takes, which it
+    // keeps for a file of several scans: a block of 64 coefficients of 16 bits for
+    // every 8 x 8 samples of each component, in whole MCUs.
+    std::int64_t CoefficientBufferBytes(jpeg_decompress_struct& info)
     {
-        constexpr JDIMENSION RowsAtOnce = 16;
-        JSAMPROW rows[RowsAtOnce];
-        while (info.output_scanline < info.output_height) {
-            JDIMENSION first = info.output_scanline;
-            JDIMENSION count = std::min(RowsAtOnce, info.output_height - first);
-            for (JDIMENSION row = 0; row < count; ++row)
-                rows[row] = reinterpret_cast<JSAMPROW>(surface.scanline(int(first + row)));
-            jpeg_read_scanlines(&info, rows, count);
+        if (!jpeg_has_multiple_scans(&info))
+            return 0;
+        auto roundUp = [](std::int64_t value, std::int64_t step) { return (value + step - 1) / step * step; };
+        std::int64_t blocks = 0;
+        for (int index = 0; index < info.num_components; ++index) {
+            const jpeg_component_info& component = info.comp_info[index];
+            blocks += roundUp(component.width_in_blocks, component.h_samp_factor)
+                * roundUp(component.height_in_blocks, component.v_samp_factor);
         }
+        return blocks * std::int64_t(sizeof(JBLOCK));
     }
+
+    // The orientation in the first Exif block among the APP1 segments libjpeg kept.
+    int Orientation(const jpeg_decompress_struct& info)
+    {
+        for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next) {
+            std::span<const std::uint8_t> data(marker->data, marker->data_length);
+            if (marker->marker == JPEG_APP0 + 1 && IsExifBlock(data))
+                return ExifOrientation(data);
+        }
+        return 1;
+    }
+
+    // Where stored pixel (x, y) goes for the picture to stand upright, for each
+    // Exif orientation: to (y, x) when the sides swap, else to (x, y), x counted
+    // from the stored right and y from the stored bottom where the flags say so.
+    struct Placement {
+        bool swapsSides;
+        bool reversesX;
+        bool reversesY;
+    };
+    constexpr Placement Placements[] = {
+        { false, false, false }, // 1: upright
+        { false, true, false }, // 2: mirrored left to right
+        { false, true, true }, // 3: turned half round
+        { false, false, true }, // 4: mirrored top to bottom
+        { true, false, false }, // 5: transposed
+        { true, false, true }, // 6: to be turned a quarter clockwise
+        { true, true, true }, // 7: transversed
+        { true, true, false }, // 8: to be turned a quarter anticlockwise
+    };
 
     // As djpeg writes a CMYK JPEG as RGB. The values are those of an Adobe JPEG,
     // stored inverted, so each channel is the colour times black, rounded; in
@@ -248,93 +344,150 @@ namespace {
         return std::uint8_t((2 * ink * black + 255) / 510);
     }
 
-    // CMYK and YCCK come out of libjpeg as CMYK, a row at a time, for converting.
-    void ReadInkRows(jpeg_decompress_struct& info, Surface& surface)
+    void InksToPixels(const JSAMPLE* in, Pixel* out, JDIMENSION width)
     {
-        JSAMPARRAY ink = (*info.mem->alloc_sarray)(
-            reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * 4, 1);
-        while (info.output_scanline < info.output_height) {
-            Pixel* out = surface.scanline(int(info.output_scanline));
-            jpeg_read_scanlines(&info, ink, 1);
-            const JSAMPLE* in = ink[0];
-            for (JDIMENSION x = 0; x < info.output_width; ++x, in += 4)
-                out[x] = Rgb(
-                    InkTimesBlack(in[0], in[3]), InkTimesBlack(in[1], in[3]), InkTimesBlack(in[2], in[3]));
+        for (JDIMENSION x = 0; x < width; ++x, in += 4)
+            out[x]
+                = Rgb(InkTimesBlack(in[0], in[3]), InkTimesBlack(in[1], in[3]), InkTimesBlack(in[2], in[3]));
+    }
+
+    // libjpeg's rows are read a batch at a time.
+    constexpr JDIMENSION BatchRows = 16;
+
+    // Four pixels side by side, for turning squares of 4 x 4 over at once.
+    using FourPixels = Pixel __attribute__((vector_size(4 * sizeof(Pixel))));
+
+    FourPixels LoadFour(const Pixel* at)
+    {
+        FourPixels four;
+        std::memcpy(&four, at, sizeof four);
+        return four;
+    }
+
+    void StoreFour(Pixel* at, FourPixels four)
+    {
+        std::memcpy(at, &four, sizeof four);
+    }
+
+    // Stored rows first to first + count - 1, of pixels in strip, become parts of
+    // the upright picture's rows, each stored column a run of count pixels: in
+    // squares of 4 x 4 pixels, and one pixel at a time where a square does not fit.
+    void PlaceAsColumns(
+        const JSAMPARRAY strip, JDIMENSION first, JDIMENSION count, Placement placement, Surface& upright)
+    {
+        int storedWidth = upright.height();
+        int storedHeight = upright.width();
+        int rowCount = int(count);
+        // The stored rows in the order their pixels take in each upright row.
+        std::array<const Pixel*, BatchRows> rows {};
+        for (int index = 0; index < rowCount; ++index)
+            rows[std::size_t(index)]
+                = reinterpret_cast<const Pixel*>(strip[placement.reversesY ? rowCount - 1 - index : index]);
+        int start = placement.reversesY ? storedHeight - int(first) - rowCount : int(first);
+        auto uprightRow
+            = [&](int x) { return upright.scanline(placement.reversesX ? storedWidth - 1 - x : x) + start; };
+        int squareRows = rowCount / 4 * 4;
+        int x = 0;
+        for (; x + 4 <= storedWidth; x += 4) {
+            Pixel* out[4] = { uprightRow(x), uprightRow(x + 1), uprightRow(x + 2), uprightRow(x + 3) };
+            for (int row = 0; row < squareRows; row += 4) {
+                FourPixels a = LoadFour(rows[std::size_t(row)] + x);
+                FourPixels b = LoadFour(rows[std::size_t(row) + 1] + x);
+                FourPixels c = LoadFour(rows[std::size_t(row) + 2] + x);
+                FourPixels d = LoadFour(rows[std::size_t(row) + 3] + x);
+                FourPixels ab01 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+                FourPixels ab23 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+                FourPixels cd01 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+                FourPixels cd23 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+                StoreFour(out[0] + row, __builtin_shufflevector(ab01, cd01, 0, 1, 4, 5));
+                StoreFour(out[1] + row, __builtin_shufflevector(ab01, cd01, 2, 3, 6, 7));
+                StoreFour(out[2] + row, __builtin_shufflevector(ab23, cd23, 0, 1, 4, 5));
+                StoreFour(out[3] + row, __builtin_shufflevector(ab23, cd23, 2, 3, 6, 7));
+            }
+            for (int row = squareRows; row < rowCount; ++row)
+                for (int column = 0; column < 4; ++column)
+                    out[column][row] = rows[std::size_t(row)][x + column];
+        }
+        for (; x < storedWidth; ++x) {
+            Pixel* out = uprightRow(x);
+            for (int row = 0; row < rowCount; ++row)
+                out[row] = rows[std::size_t(row)][x];
         }
     }
 
-    // The picture turned upright from the way its Exif orientation says it is
-    // stored: each output pixel walks the source from an origin by fixed steps.
-    Surface Oriented(const Surface& stored, int orientation)
+    // Reads every row into upright as placement says. Rows that stay rows are
+    // written in place; CMYK rows, and rows that become columns, pass through
+    // buffers of libjpeg's own, a batch of rows at a time.
+    void ReadPixels(jpeg_decompress_struct& info, Surface& upright, Placement placement, bool inks)
     {
-        std::ptrdiff_t width = stored.width();
-        std::ptrdiff_t height = stored.height();
-        std::ptrdiff_t last = (height - 1) * width;
-        struct Walk {
-            std::ptrdiff_t origin, stepX, stepY;
-        };
-        const Walk walks[] = {
-            { 0, 1, width }, // 1: upright
-            { width - 1, -1, width }, // 2: mirrored left to right
-            { last + width - 1, -1, -width }, // 3: turned half round
-            { last, 1, -width }, // 4: mirrored top to bottom
-            { 0, width, 1 }, // 5: transposed
-            { last, -width, 1 }, // 6: to be turned a quarter clockwise
-            { last + width - 1, -width, -1 }, // 7: transversed
-            { width - 1, width, -1 }, // 8: to be turned a quarter anticlockwise
-        };
-        Walk walk = walks[orientation - 1];
-        bool swapsSides = orientation >= 5;
-        Surface upright = Surface::Create(int(swapsSides ? height : width), int(swapsSides ? width : height));
-        const Pixel* source = stored.scanline(0);
-        for (int y = 0; y < upright.height(); ++y) {
-            const Pixel* in = source + walk.origin + y * walk.stepY;
-            Pixel* out = upright.scanline(y);
-            for (int x = 0; x < upright.width(); ++x, in += walk.stepX)
-                out[x] = *in;
+        auto common = reinterpret_cast<j_common_ptr>(&info);
+        JDIMENSION width = info.output_width;
+        JDIMENSION height = info.output_height;
+        JSAMPARRAY inkRows
+            = inks ? (*info.mem->alloc_sarray)(common, JPOOL_IMAGE, width * 4, BatchRows) : nullptr;
+        JSAMPARRAY strip = placement.swapsSides
+            ? (*info.mem->alloc_sarray)(common, JPOOL_IMAGE, width * JDIMENSION(sizeof(Pixel)), BatchRows)
+            : nullptr;
+        JSAMPROW pixelRows[BatchRows];
+        while (info.output_scanline < height) {
+            JDIMENSION first = info.output_scanline;
+            JDIMENSION count = std::min(BatchRows, height - first);
+            for (JDIMENSION row = 0; row < count; ++row) {
+                JDIMENSION y = placement.reversesY ? height - 1 - (first + row) : first + row;
+                pixelRows[row] = strip ? strip[row] : reinterpret_cast<JSAMPROW>(upright.scanline(int(y)));
+            }
+            JSAMPARRAY into = inks ? inkRows : pixelRows;
+            while (info.output_scanline < first + count)
+                jpeg_read_scanlines(
+                    &info, into + (info.output_scanline - first), first + count - info.output_scanline);
+            for (JDIMENSION row = 0; row < count; ++row) {
+                auto pixels = reinterpret_cast<Pixel*>(pixelRows[row]);
+                if (inks)
+                    InksToPixels(inkRows[row], pixels, width);
+                if (!strip && placement.reversesX)
+                    std::reverse(pixels, pixels + width);
+            }
+            if (strip)
+                PlaceAsColumns(strip, first, count, placement, upright);
         }
-        return upright;
     }
 
 } // namespace
 
-Surface DecodeJpeg(std::span<const std::uint8_t> jpeg)
+Surface DecodeJpeg(std::span<const std::uint8_t> jpeg, std::int64_t physicalMemory)
 {
-    JpegHeaderEnd headerEnd = WalkJpegHeader(jpeg, [](const JpegSegment&) {});
-    if (headerEnd == JpegHeaderEnd::Truncated)
-        throw Error("the JPEG data is truncated: it ends inside its header");
-    if (headerEnd == JpegHeaderEnd::EndOfImage)
-        throw Error("the JPEG data holds no picture, only tables");
-
-    JpegDecoding decoding(jpeg);
+    JpegDecoding decoding;
     jpeg_decompress_struct& info = decoding.info;
     bool headerRead = Guarded(decoding, [&] {
         jpeg_create_decompress(&info);
         info.progress = &decoding.progress;
         jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+        jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
         jpeg_read_header(&info, TRUE);
     });
     if (!headerRead)
         throw Refusal(decoding);
     decoding.headerRead = true;
-    CheckPictureSize("JPEG picture", info.image_width, info.image_height);
+    CheckPictureSize("JPEG picture", info.image_width, info.image_height,
+        std::int64_t(jpeg.size()) + CoefficientBufferBytes(info), physicalMemory);
 
+    Placement placement = Placements[Orientation(info) - 1];
     bool inks = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = inks ? JCS_CMYK : SurfaceColourSpace;
-    Surface stored = Surface::Create(int(info.image_width), int(info.image_height));
+    auto width = int(placement.swapsSides ? info.image_height : info.image_width);
+    auto height = int(placement.swapsSides ? info.image_width : info.image_height);
+    Surface upright = Surface::Create(width, height);
     bool decoded = Guarded(decoding, [&] {
         jpeg_start_decompress(&info);
-        if (inks)
-            ReadInkRows(info, stored);
-        else
-            ReadRows(info, stored);
+        // Here the scans of a multi-scan file have all been read.
+        if (decoding.fileEnded && !EverythingArrived(decoding))
+            Fail(decoding, Fault::Truncated);
+        ReadPixels(info, upright, placement, inks);
         jpeg_finish_decompress(&info);
     });
     if (!decoded)
         throw Refusal(decoding);
-
-    int orientation = ExifOrientation(jpeg);
-    return orientation == 1 ? std::move(stored) : Oriented(stored, orientation);
+    return upright;
 }
 
 } // namespace tamberlow

@@ -10,7 +10,8 @@ namespace tamberlow {
 
 // Decodes a JPEG with libjpeg, upright as its Exif orientation says: every kind
 // libjpeg reads, to the pixels djpeg writes for it. Throws Error with the reason
-// when the pixels are damaged or missing, or the picture is too large.
-[[nodiscard]] Surface DecodeJpeg(std::span<const std::uint8_t> jpeg);
+// when the pixels are damaged or missing, the JPEG is of a kind libjpeg does not
+// read, or the picture is too large for a machine of physicalMemory bytes.
+[[nodiscard]] Surface DecodeJpeg(std::span<const std::uint8_t> jpeg, std::int64_t physicalMemory);
 
 } // namespace tamberlow

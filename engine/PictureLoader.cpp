@@ -2,15 +2,14 @@
 #include "engine/PictureLoader.h"
 
 #include "engine/Bmp.h"
-#include "engine/GuardedArithmetic.h"
 #include "engine/Jpeg.h"
+#include "engine/PictureLimits.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -45,7 +44,8 @@ namespace {
     // when it is no JPEG or BMP.
     Format Recognise(std::span<const std::uint8_t> head)
     {
-        if (StartsWith(head, "\xFF\xD8\xFF"))
+        // Whatever follows SOI, libjpeg judges it and names what is wrong.
+        if (StartsWith(head, "\xFF\xD8"))
             return Format::Jpeg;
         if (StartsWith(head, "BM"))
             return Format::Bmp;
@@ -76,18 +76,6 @@ namespace {
         if (LooksLikeText(head))
             throw Error("it is text, not a picture");
         throw Error("it is not a JPEG or BMP file");
-    }
-
-    std::string WithThousands(std::int64_t value)
-    {
-        const std::string digits = std::to_string(value);
-        std::string grouped;
-        for (std::size_t at = 0; at < digits.size(); ++at) {
-            if (at > 0 && (digits.size() - at) % 3 == 0)
-                grouped += ',';
-            grouped += digits[at];
-        }
-        return grouped;
     }
 
     class OpenFile {
@@ -192,41 +180,17 @@ Error PictureError(const std::filesystem::path& file, std::string_view reason)
     return Error("Cannot load the picture \"" + file.string() + "\": " + std::string(reason) + ".");
 }
 
-std::int64_t PhysicalMemoryBytes()
-{
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return std::numeric_limits<std::int64_t>::max();
-    return std::int64_t(pages) * pageSize;
-}
-
-void CheckPictureSize(
-    std::string_view kind, std::int64_t width, std::int64_t height, std::int64_t physicalMemory)
-{
-    std::string size = std::to_string(width) + " × " + std::to_string(height) + " pixels";
-    if (width < 1 || height < 1)
-        throw Error("the " + std::string(kind) + " is " + size + "; a picture needs at least 1 × 1");
-    if (width > MaxSurfaceSide || height > MaxSurfaceSide
-        || CheckedProduct(double(width), double(height)) > double(MaxSurfacePixels))
-        throw Error("the " + std::string(kind) + " is " + size + ", larger than the limit of "
-            + WithThousands(MaxSurfacePixels) + " pixels and " + WithThousands(MaxSurfaceSide)
-            + " on a side");
-    // The scene and its untouched copy. Beyond half of the memory the kernel would
-    // sooner end the program than let it finish loading.
-    constexpr std::int64_t MiB = std::int64_t(1) << 20;
-    std::int64_t needed = 2 * width * height * std::int64_t(sizeof(Pixel));
-    if (needed > physicalMemory / 2)
-        throw Error("the " + std::string(kind) + " is " + size + ", which with its untouched copy needs "
-            + WithThousands((needed + MiB - 1) / MiB) + " MiB, more than half of this machine's "
-            + WithThousands(physicalMemory / MiB) + " MiB of memory");
-}
-
-Surface DecodePicture(std::span<const std::uint8_t> bytes)
+Surface DecodePicture(std::span<const std::uint8_t> bytes, std::int64_t physicalMemory)
 {
     try {
         Format format = Recognise(bytes.first(std::min(bytes.size(), RecogniseBytes)));
-        return format == Format::Jpeg ? DecodeJpeg(bytes) : DecodeBmp(bytes);
+#if defined(TAMBERLOW_WITHOUT_JPEG)
+        if (format == Format::Jpeg)
+            throw Error("it is a JPEG picture, which this build of the engine does not decode");
+        return DecodeBmp(bytes, physicalMemory);
+#else
+        return format == Format::Jpeg ? DecodeJpeg(bytes, physicalMemory) : DecodeBmp(bytes, physicalMemory);
+#endif
     } catch (const std::bad_alloc&) {
         throw Error("there is not enough memory to decode it");
     }

@@ -3,7 +3,7 @@
 
 #include "engine/Error.h"
 
-#include <bit>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
@@ -31,7 +31,11 @@ namespace {
 
 void SplitMixRandom::Reseed(float seed)
 {
-    state_ = Scramble(state_ + std::bit_cast<std::uint32_t>(seed));
+    // Copied rather than std::bit_cast, which the C++ library of Debian 12's emscripten lacks.
+    std::uint32_t bits = 0;
+    static_assert(sizeof bits == sizeof seed);
+    std::memcpy(&bits, &seed, sizeof bits);
+    state_ = Scramble(state_ + bits);
 }
 
 float SplitMixRandom::Next()

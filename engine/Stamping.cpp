@@ -23,23 +23,37 @@ StampingAnimation::StampingAnimation(StampingSurfaces surfaces, Clock& clock, Ra
 {
 }
 
-void StampingAnimation::LoadBackground()
+void StampingAnimation::LoadBackground(UntouchedCopy copy)
 {
     Surface picture = LoadPicture(backgroundFile_);
     Surface untouched;
     try {
-        untouched = picture.clone();
+        untouched = Surface::Create(picture.width(), picture.height());
     } catch (const Error& error) {
         throw PictureError(backgroundFile_, error.what());
     }
     surfaces_.picBack.SetPicture(std::move(picture));
     surfaces_.picBuff.SetPicture(std::move(untouched));
+    copyPending_ = true;
+    if (copy == UntouchedCopy::Now)
+        CopyBackground();
+}
+
+void StampingAnimation::CopyBackground()
+{
+    if (!copyPending_)
+        return;
+    const Surface& picture = *surfaces_.picBack.hDC();
+    BitBlt(surfaces_.picBuff.hDC(), 0, 0, picture.width(), picture.height(), surfaces_.picBack.hDC(), 0, 0,
+        SRCCOPY);
+    copyPending_ = false;
 }
 
 void StampingAnimation::StampNext()
 {
     constexpr std::uint8_t ImageCount = 3;
 
+    CopyBackground();
     random_.Reseed(clock_.SecondsSinceMidnight());
     stampX_
         = FloorToInt32(CheckedProduct(random_.Next(), double(surfaces_.picBack.ScaleWidth()) - SpriteSize));
@@ -62,6 +76,7 @@ void StampingAnimation::StampNext()
 
 void StampingAnimation::ClearPicture()
 {
+    CopyBackground();
     HDC scene = surfaces_.picBack.hDC();
     std::int32_t width = RoundToInt32(surfaces_.picBack.ScaleWidth());
     std::int32_t height = RoundToInt32(surfaces_.picBack.ScaleHeight());

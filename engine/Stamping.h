@@ -36,10 +36,18 @@ public:
     StampingAnimation(StampingSurfaces surfaces, Clock& clock, RandomSource& random,
         std::filesystem::path backgroundFile, StampOperations operations = {});
 
-    // Puts the background picture into picBack and an untouched copy into picBuff.
-    // Throws Error, naming the file, when the picture cannot be loaded or memory
-    // cannot hold the copy.
-    void LoadBackground();
+    // When LoadBackground fills picBuff: at once, or by CopyBackground. A window defers
+    // it to after its first frame, which copying a camera photo would delay.
+    enum class UntouchedCopy { Now, Deferred };
+
+    // Puts the background picture into picBack and an untouched copy into picBuff,
+    // or, deferred, the room for it. Throws Error, naming the file, when the picture
+    // cannot be loaded or memory cannot hold the copy.
+    void LoadBackground(UntouchedCopy copy = UntouchedCopy::Now);
+
+    // Makes the deferred copy, once. The first stamp or clear makes it first if it is
+    // still missing.
+    void CopyBackground();
 
     // Stamps the next image at a random place that keeps it inside the scene
     // where the scene is at least 33 pixels across, then presents the scene.
@@ -61,6 +69,7 @@ private:
     RandomSource& random_;
     std::filesystem::path backgroundFile_;
     StampOperations operations_;
+    bool copyPending_ = false;
     std::uint8_t spriteNo_ = 0;
     std::int32_t stampX_ = 0;
     std::int32_t stampY_ = 0;

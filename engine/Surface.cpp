@@ -57,9 +57,6 @@ Surface Surface::Create(int width, int height)
 {
     if (width < 1 || height < 1)
         throw Error("A picture must be at least 1 x 1 pixels.");
-    if (width > MaxSurfaceSide || height > MaxSurfaceSide || std::int64_t(width) * height > MaxSurfacePixels)
-        throw Error("A picture of " + std::to_string(width) + " x " + std::to_string(height)
-            + " pixels is larger than Tamberlow can hold.");
     Pixel* pixels = AllocatePixels(std::size_t(width) * std::size_t(height));
     if (!pixels)
         throw Error(NotEnoughMemoryFor(width, height));

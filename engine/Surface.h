@@ -69,11 +69,6 @@ struct Rect {
     friend constexpr bool operator==(Rect, Rect) = default;
 };
 
-// The largest picture the program holds: 2^28 pixels (1 GiB), several times any
-// camera's photo, and at most 65,535 pixels on a side, as in a JPEG header.
-constexpr std::int64_t MaxSurfacePixels = std::int64_t(1) << 28;
-constexpr int MaxSurfaceSide = 65535;
-
 // The reason given when memory cannot hold a width x height picture, as a clause:
 // "there is not enough memory for a 30000 × 20000 picture".
 [[nodiscard]] std::string NotEnoughMemoryFor(std::int64_t width, std::int64_t height);
@@ -86,8 +81,8 @@ public:
     Surface() = default;
 
     // A width x height surface whose pixels the caller is to overwrite. Throws
-    // Error for a size below 1 x 1 or above the limits, and with NotEnoughMemoryFor's
-    // reason when memory cannot hold it.
+    // Error for a size below 1 x 1, and with NotEnoughMemoryFor's reason when
+    // memory cannot hold it.
     [[nodiscard]] static Surface Create(int width, int height);
     [[nodiscard]] static Surface Filled(int width, int height, Pixel colour);
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Assembles pictures of one size into a looping GIF animation. The colours are
-// reduced to one palette by our own median cut, without dithering, so the same
-// frames always give the same file, whatever the system's image libraries.
+// Assembles pictures of one size into a looping GIF animation, written by giflib.
+// The colours are reduced to one palette by our own median cut, without
+// dithering (giflib's own quantiser keeps only five bits of each channel), so the
+// same frames always give the same file, whatever the system's image libraries.
 
 #include <QImage>
 #include <QSaveFile>
@@ -10,12 +11,14 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <gif_lib.h>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -146,92 +149,61 @@ std::uint8_t Nearest(const Palette& palette, QRgb pixel)
     return std::uint8_t(best);
 }
 
-// Packs variable-width codes from the lowest bit up, as GIF's LZW data is.
-class CodeWriter {
+// A GIF encoded by giflib into memory, a few hundred KiB at most, and saved whole,
+// so that a failure leaves no partial file behind.
+class GifWriter {
 public:
-    void Write(unsigned code, int width)
+    GifWriter()
     {
-        buffer_ |= std::uint32_t(code) << bits_;
-        bits_ += width;
-        for (; bits_ >= 8; bits_ -= 8, buffer_ >>= 8)
-            bytes_.push_back(std::uint8_t(buffer_));
+        int error = 0;
+        gif_ = EGifOpen(&bytes_, Append, &error);
+        if (gif_ == nullptr)
+            throw EncodingFailed(error);
     }
-    std::vector<std::uint8_t> Finish()
+    GifWriter(const GifWriter&) = delete;
+    GifWriter& operator=(const GifWriter&) = delete;
+    ~GifWriter()
     {
-        if (bits_ > 0)
-            bytes_.push_back(std::uint8_t(buffer_));
-        return std::move(bytes_);
+        if (gif_ != nullptr)
+            EGifCloseFile(gif_, nullptr);
     }
 
-private:
-    std::vector<std::uint8_t> bytes_;
-    std::uint32_t buffer_ = 0;
-    int bits_ = 0;
-};
+    operator GifFileType*() const { return gif_; }
 
-std::vector<std::uint8_t> CompressLzw(const std::vector<std::uint8_t>& indices)
-{
-    constexpr unsigned ClearCode = PaletteSize;
-    constexpr unsigned EndCode = PaletteSize + 1;
-    constexpr unsigned CodeLimit = 4096;
-    CodeWriter writer;
-    std::unordered_map<std::uint32_t, unsigned> strings;
-    unsigned nextCode = EndCode + 1;
-    int width = 9;
-    writer.Write(ClearCode, width);
-    unsigned prefix = indices[0];
-    for (std::size_t i = 1; i < indices.size(); ++i) {
-        std::uint32_t key = prefix << 8 | indices[i];
-        if (auto found = strings.find(key); found != strings.end()) {
-            prefix = found->second;
-            continue;
-        }
-        writer.Write(prefix, width);
-        if (nextCode < CodeLimit) {
-            strings.emplace(key, nextCode++);
-            if (nextCode > (1u << width) && width < 12)
-                ++width;
-        } else {
-            writer.Write(ClearCode, width);
-            strings.clear();
-            nextCode = EndCode + 1;
-            width = 9;
-        }
-        prefix = indices[i];
+    void Check(int result) const
+    {
+        if (result == GIF_ERROR)
+            throw EncodingFailed(gif_->Error);
     }
-    writer.Write(prefix, width);
-    writer.Write(EndCode, width);
-    return writer.Finish();
-}
 
-// The bytes of a GIF file, built in memory: a few hundred KiB at most.
-class GifBytes {
-public:
-    void Bytes(std::string_view bytes) { bytes_.append(bytes.data(), qsizetype(bytes.size())); }
-    void Byte(unsigned value) { bytes_.append(char(value)); }
-    void Word(unsigned value)
+    void Save(const std::string& name)
     {
-        Byte(value & 0xFF);
-        Byte(value >> 8);
-    }
-    void SubBlocks(const std::vector<std::uint8_t>& data)
-    {
-        for (std::size_t start = 0; start < data.size(); start += 255) {
-            std::size_t length = std::min<std::size_t>(255, data.size() - start);
-            Byte(unsigned(length));
-            bytes_.append(reinterpret_cast<const char*>(data.data() + start), qsizetype(length));
-        }
-        Byte(0);
-    }
-    void Save(const std::string& name) const
-    {
+        int error = 0;
+        // Closing writes the trailer and frees the encoder, whether or not it succeeds.
+        int result = EGifCloseFile(std::exchange(gif_, nullptr), &error);
+        if (result == GIF_ERROR)
+            throw EncodingFailed(error);
         QSaveFile file(QString::fromStdString(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes_) != bytes_.size() || !file.commit())
             throw std::runtime_error("cannot write " + name + ": " + file.errorString().toStdString());
     }
 
 private:
+    static std::runtime_error EncodingFailed(int error)
+    {
+        const char* reason = GifErrorString(error);
+        return std::runtime_error(
+            std::string("cannot encode the GIF: ") + (reason ? reason : "unknown error"));
+    }
+
+    static int Append(GifFileType* gif, const GifByteType* data, int length)
+    {
+        static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
+        return length;
+    }
+
     QByteArray bytes_;
+    GifFileType* gif_ = nullptr;
 };
 
 void WriteAnimation(const std::string& output, const std::vector<Frame>& frames)
@@ -256,19 +228,19 @@ void WriteAnimation(const std::string& output, const std::vector<Frame>& frames)
     for (auto [pixel, count] : histogram)
         indexOf.emplace(pixel, Nearest(palette, pixel));
 
-    GifBytes gif;
-    gif.Bytes("GIF89a");
-    gif.Word(unsigned(width));
-    gif.Word(unsigned(height));
-    gif.Byte(0xF7); // a global palette of 256 entries, 8 bits a channel
-    gif.Byte(0);
-    gif.Byte(0);
-    for (int i = 0; i < PaletteSize; ++i)
-        for (int channel = 0; channel < 3; ++channel)
-            gif.Byte(std::size_t(i) < palette.size() ? palette[std::size_t(i)].channels[channel] : 0);
-    gif.Bytes("\x21\xFF\x0BNETSCAPE2.0\x03\x01");
-    gif.Word(0); // loop for ever
-    gif.Byte(0);
+    std::vector<GifColorType> paletteColours(PaletteSize, GifColorType { 0, 0, 0 });
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        paletteColours[i] = { palette[i].channels[0], palette[i].channels[1], palette[i].channels[2] };
+    ColorMapObject globalPalette { PaletteSize, 8, false, paletteColours.data() };
+
+    GifWriter gif;
+    EGifSetGifVersion(gif, true);
+    gif.Check(EGifPutScreenDesc(gif, width, height, 8, 0, &globalPalette));
+    static constexpr GifByteType LoopForEver[] = { 1, 0, 0 };
+    gif.Check(EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE));
+    gif.Check(EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0"));
+    gif.Check(EGifPutExtensionBlock(gif, sizeof LoopForEver, LoopForEver));
+    gif.Check(EGifPutExtensionTrailer(gif));
 
     std::vector<std::uint8_t> shown(std::size_t(width) * std::size_t(height), Transparent);
     for (const Frame& frame : frames) {
@@ -300,21 +272,13 @@ void WriteAnimation(const std::string& output, const std::vector<Frame>& frames)
                 shown[at] = indices[at];
             }
 
-        gif.Bytes("\x21\xF9\x04");
-        gif.Byte(1 << 2 | 1);
-        gif.Word(unsigned(frame.delay));
-        gif.Byte(Transparent);
-        gif.Byte(0);
-        gif.Byte(0x2C);
-        gif.Word(unsigned(left));
-        gif.Word(unsigned(top));
-        gif.Word(unsigned(right - left + 1));
-        gif.Word(unsigned(bottom - top + 1));
-        gif.Byte(0);
-        gif.Byte(8);
-        gif.SubBlocks(CompressLzw(changed));
+        const GraphicsControlBlock control { DISPOSE_DO_NOT, false, frame.delay, Transparent };
+        GifByteType extension[4];
+        EGifGCBToExtension(&control, extension);
+        gif.Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension));
+        gif.Check(EGifPutImageDesc(gif, left, top, right - left + 1, bottom - top + 1, false, nullptr));
+        gif.Check(EGifPutLine(gif, changed.data(), int(changed.size())));
     }
-    gif.Byte(0x3B);
     gif.Save(output);
 }
 

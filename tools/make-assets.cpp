@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // make-assets ASSETS_DIR: draws the four sprite bitmaps, the default background and
-// the program's icon at each size a desktop shows it into ASSETS_DIR. The output
-// depends only on this file and the font file it loads.
+// the program's icon at each size a desktop shows it into ASSETS_DIR. The sprites
+// and icons depend only on this file and the font file it loads. The background
+// is painted by Qt's raster engine, whose gradients and blending round differently
+// on other processors, so it also depends on the processor and the Qt version:
+// the committed back.jpg, made on x86-64 with Qt 6.4, is the reference.
 
 #include <QColor>
 #include <QGuiApplication>

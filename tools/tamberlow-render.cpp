@@ -4,17 +4,21 @@
 #include "engine/Error.h"
 #include "engine/MemoryScene.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QSaveFile>
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -210,12 +214,42 @@ Rect WrittenPart(const Options& options, const Surface& scene)
             + std::to_string(scene.width()) + " x " + std::to_string(scene.height()) + " scene" };
     std::int64_t width = std::int64_t(part.width) * options.scale;
     std::int64_t height = std::int64_t(part.height) * options.scale;
-    if (width > MaxSurfaceSide || height > MaxSurfaceSide || width * height > MaxSurfacePixels)
+    // A bound on the memory an enlargement takes, far beyond any use of it.
+    constexpr std::int64_t MaxScaledSide = 65535;
+    constexpr std::int64_t MaxScaledPixels = std::int64_t(1) << 28;
+    if (width > MaxScaledSide || height > MaxScaledSide || width * height > MaxScaledPixels)
         throw UsageError { "--scale " + std::to_string(options.scale) + " would make the picture "
             + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than "
-            + std::to_string(MaxSurfaceSide) + " on a side or " + std::to_string(MaxSurfacePixels)
+            + std::to_string(MaxScaledSide) + " on a side or " + std::to_string(MaxScaledPixels)
             + " in all" };
     return part;
+}
+
+// Writes image to OUTPUT, or throws Error naming the file and the reason.
+void Write(const QImage& image, const Options& options)
+{
+    const std::string cannotWrite = "Cannot write \"" + options.output + "\": ";
+    const Error noMemory(cannotWrite + "there is not enough memory to write it.");
+    // Qt gives a null picture when memory cannot hold a copy or an enlargement.
+    if (image.isNull())
+        throw noMemory;
+    try {
+        // Encoded in memory first, a picture fails to encode only for want of memory.
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, options.format))
+            throw noMemory;
+        QSaveFile file(QString::fromStdString(options.output));
+        if (!file.open(QIODevice::WriteOnly))
+            throw Error(cannotWrite + file.errorString().toStdString() + ".");
+        // Qt keeps no reason for a short write; the system call that failed left it in errno.
+        if (file.write(encoded) != encoded.size())
+            throw Error(cannotWrite + std::strerror(errno) + ".");
+        if (!file.commit())
+            throw Error(cannotWrite + file.errorString().toStdString() + ".");
+    } catch (const std::bad_alloc&) {
+        throw noMemory;
+    }
 }
 
 void Render(const Options& options)
@@ -245,9 +279,7 @@ void Render(const Options& options)
                        .copy(part.x, part.y, part.width, part.height);
     if (options.scale > 1)
         image = image.scaled(image.size() * options.scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    QSaveFile file(QString::fromStdString(options.output));
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, options.format) || !file.commit())
-        throw Error("Cannot write \"" + options.output + "\": " + file.errorString().toStdString() + ".");
+    Write(image, options);
 }
 
 } // namespace

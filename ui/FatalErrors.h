@@ -2,6 +2,7 @@
 #pragma once
 
 #include <exception>
+#include <new>
 
 class QTimer;
 
@@ -23,10 +24,15 @@ public:
     {
         try {
             work();
+        } catch (const std::bad_alloc&) {
+            Report(OutOfMemory);
         } catch (const std::exception& error) {
             Report(error.what());
         }
     }
+
+    // What running out of memory outside the loader, which names the picture, reports.
+    static constexpr const char* OutOfMemory = "Tamberlow has run out of memory.";
 
     // Whether a failure has been reported, so that the program is ending.
     [[nodiscard]] bool reported() const { return reported_; }

@@ -1,12 +1,27 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "ui/ControlLayout.h"
+
 #include <QFont>
+
+#include <span>
+
+class QWidget;
 
 namespace tamberlow {
 
-// The windows' designed font, MS Sans Serif, or the closest narrow sans-serif installed.
+// The windows' designed font, MS Sans Serif, or else the first installed of the faces that
+// stand in for it, the closest first.
 [[nodiscard]] QFont FormFont(qreal pointSize);
+
+// A control's own size of its window's font, in whichever face the window has.
+[[nodiscard]] QFont FormFontSize(qreal pointSize);
+
+// Keeps of the window's faces the first in which every caption of the layout fits its control,
+// each at its control's own size; where none fits, narrows the first until they do. Called once
+// the controls are laid out and have their sizes of font.
+void FitCaptions(QWidget& window, std::span<const ControlPlacement> layout);
 
 // The size the controls were designed with where no other is given.
 constexpr qreal DefaultFormFontSize = 8.25;

@@ -158,8 +158,8 @@ namespace {
         text.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         // Its own mouse moves are the text box's, not its frame's.
         text.setAttribute(Qt::WA_NoMousePropagation);
-        // The caption font is the frame's alone; the text keeps the designed default.
-        text.setFont(FormFont(DefaultFormFontSize));
+        // The caption size is the frame's alone; the text keeps the designed default.
+        text.setFont(FormFontSize(DefaultFormFontSize));
         // Black and blue text need a light background, whatever the colour scheme. It is set on the
         // viewport alone: on the text box, a palette would pass on to the scroll bars inside.
         QPalette background = text.viewport()->palette();
@@ -224,13 +224,14 @@ frmAuthor::frmAuthor(QWidget* parent)
     Command1->setEnabled(false);
     LeaveOutOfAccessibility(*Command1);
     for (QGroupBox* frame : { Frame1, Frame2 }) {
-        frame->setFont(FormFont(CaptionFontSize));
+        frame->setFont(FormFontSize(CaptionFontSize));
         frame->setMouseTracking(true);
         frame->installEventFilter(this);
     }
     SetUpText(*Text1, AuthorNote);
     SetUpText(*Text2, ContactLines);
     cmdOk->setDefault(true);
+    FitCaptions(*this, layout);
     // Read without the caption's trailing space.
     cmdOk->setAccessibleName("Bye");
 

@@ -5,6 +5,7 @@
 #include "ui/Accessibility.h"
 #include "ui/ControlLayout.h"
 #include "ui/Controls.h"
+#include "ui/FirstFrame.h"
 #include "ui/FormFont.h"
 #include "ui/PictureBoxWidget.h"
 #include "ui/WindowManagerHints.h"
@@ -25,10 +26,6 @@ namespace tamberlow {
 
 namespace {
 
-    // The client area below the menu bar, in twips.
-    constexpr int ClientWidth = 7620;
-    constexpr int ClientHeight = 6825;
-
     constexpr int TimerIntervalMilliseconds = 10;
 
     // A timer's enabled flag: switching on a running timer leaves its pace alone.
@@ -42,7 +39,20 @@ namespace {
 
 } // namespace
 
-frmMain::frmMain(const std::filesystem::path& backgroundFile, QWidget* parent)
+Clock& frmMain::TimeOfDay()
+{
+    static LocalClock clock;
+    return clock;
+}
+
+RandomSource& frmMain::ProgramRandom()
+{
+    static SplitMixRandom random;
+    return random;
+}
+
+frmMain::frmMain(
+    const std::filesystem::path& backgroundFile, Clock& clock, RandomSource& random, QWidget* parent)
     : QMainWindow(parent)
     , client(new QFrame(this))
     , Timer1(Named<QTimer>("Timer1", this))
@@ -58,16 +68,8 @@ frmMain::frmMain(const std::filesystem::path& backgroundFile, QWidget* parent)
     , Sprite3(Named<PictureBoxWidget>("Sprite3", client))
     , Mask(Named<PictureBoxWidget>("Mask", client))
     , mnuAuthor(Named<QAction>("mnuAuthor", "About The Author", this))
-    , animation({ *picBack, *picBuff, *Mask, *Sprite1, *Sprite2, *Sprite3 }, clock, random, backgroundFile)
-{
-    setWindowTitle("Tamberlow");
-    setFont(FormFont(DefaultFormFontSize));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setCentralWidget(client);
-    menuBar()->addAction(mnuAuthor);
     // Left, top, width and height in twips, relative to the parent.
-    const ControlPlacement layout[] = {
+    , placements {
         { Frame1, 1808, 5910, 4005, 810 },
         { cmdStart, 105, 255, 1215, 405 },
         { Command1, 1320, 255, 1215, 405 },
@@ -79,8 +81,17 @@ frmMain::frmMain(const std::filesystem::path& backgroundFile, QWidget* parent)
         { Sprite2, 5070, 405, 480, 480 },
         { Sprite3, 5685, 405, 480, 480 },
         { Mask, 6270, 405, 480, 480 },
-    };
-    ApplyLayout(layout);
+    }
+    , animation({ *picBack, *picBuff, *Mask, *Sprite1, *Sprite2, *Sprite3 }, clock, random, backgroundFile)
+{
+    setWindowTitle("Tamberlow");
+    setFont(FormFont(DefaultFormFontSize));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setCentralWidget(client);
+    menuBar()->addAction(mnuAuthor);
+    ApplyLayout(placements);
+    FitCaptions(*this, placements);
     client->setFixedSize(Twips(ClientWidth), Twips(ClientHeight));
     setFixedSize(sizeHint());
 
@@ -111,11 +122,12 @@ frmMain::frmMain(const std::filesystem::path& backgroundFile, QWidget* parent)
     connect(new QShortcut(Qt::Key_F10, this), &QShortcut::activated, this, &frmMain::OpenMenuBar);
 
     Form_Load();
+    AfterFirstFrame(*this, [this] { fatalErrors.Run([this] { animation.CopyBackground(); }); });
 }
 
 void frmMain::Form_Load()
 {
-    fatalErrors.Run([this] { animation.LoadBackground(); });
+    fatalErrors.Run([this] { animation.LoadBackground(StampingAnimation::UntouchedCopy::Deferred); });
 }
 
 void frmMain::Timer1_Timer()

@@ -3,11 +3,14 @@
 
 #include "engine/Platform.h"
 #include "engine/Stamping.h"
+#include "ui/ControlLayout.h"
 #include "ui/FatalErrors.h"
 
 #include <QMainWindow>
 
 #include <filesystem>
+#include <span>
+#include <vector>
 
 class QAction;
 class QFrame;
@@ -25,13 +28,22 @@ class frmMain : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Creates the window with all its controls, then loads the background.
-    explicit frmMain(
-        const std::filesystem::path& backgroundFile = BackgroundPath(), QWidget* parent = nullptr);
+    // The client area below the menu bar, in twips.
+    static constexpr int ClientWidth = 7620;
+    static constexpr int ClientHeight = 6825;
+
+    // Creates the window with all its controls, then loads the background. The animation
+    // reads clock and random on every tick: unless given others, the time of day and the
+    // program's own generator. Both must outlive the window.
+    explicit frmMain(const std::filesystem::path& backgroundFile = BackgroundPath(),
+        Clock& clock = TimeOfDay(), RandomSource& random = ProgramRandom(), QWidget* parent = nullptr);
 
     // Whether a handler failed, the background's loading included; the failure has been
     // reported, and the program ends.
     [[nodiscard]] bool failed() const { return fatalErrors.reported(); }
+
+    // Where each control sits: the window's layout table.
+    [[nodiscard]] std::span<const ControlPlacement> layout() const { return placements; }
 
 public slots:
     void Timer1_Timer();
@@ -47,6 +59,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    static Clock& TimeOfDay();
+    static RandomSource& ProgramRandom();
+
     void Form_Load();
     // The menu bar as releasing Alt alone leaves it: its item highlighted, the keys on the bar.
     void OpenMenuBar();
@@ -66,10 +81,8 @@ private:
     PictureBoxWidget* Sprite3;
     PictureBoxWidget* Mask;
     QAction* mnuAuthor;
+    const std::vector<ControlPlacement> placements;
     FatalErrors fatalErrors { *Timer1 };
-
-    LocalClock clock;
-    SplitMixRandom random;
     StampingAnimation animation;
 };
 

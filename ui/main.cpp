@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ui/Accessibility.h"
+#include "ui/FirstFrame.h"
 #include "ui/ProgramIcon.h"
 #include "ui/frmMain.h"
 
@@ -31,7 +32,6 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName("tamberlow");
     QApplication::setDesktopFileName("tamberlow");
-    QApplication::setWindowIcon(tamberlow::ProgramIcon());
     tamberlow::InstallAccessibility();
     tamberlow::frmMain window;
     // A background that could not be loaded has been reported; the window is never shown.
@@ -40,6 +40,9 @@ int main(int argc, char* argv[])
     window.move(QStyle::alignedRect(
         Qt::LeftToRight, Qt::AlignCenter, window.size(), QApplication::primaryScreen()->availableGeometry())
                     .topLeft());
+    // Decoding the icon's eight sizes and handing them to the window manager would
+    // hold up the first frame; the desktop takes the icon as readily a moment later.
+    tamberlow::AfterFirstFrame(window, [] { QApplication::setWindowIcon(tamberlow::ProgramIcon()); });
     window.show();
     return QApplication::exec();
 }

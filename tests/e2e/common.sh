@@ -1,35 +1,23 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the end-to-end tests: a private X server, the program under test
-# started in it, its windows found and pictured, and everything ended on exit.
-# Sets e2e_dir, work (a temporary folder) and runtime (XDG_RUNTIME_DIR in
-# it); defines the functions below.
-
-set -euo pipefail
+# started in it, its windows found and pictured, and everything ended on exit,
+# after the program's standard error has been shown if the test failed. Sets
+# e2e_dir, work (a temporary folder) and runtime (XDG_RUNTIME_DIR in it);
+# defines the functions below and those of tests/checks.sh.
 
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-work=$(mktemp -d)
+source "$e2e_dir/../checks.sh"
 runtime=$work/runtime
 mkdir -m 700 "$runtime"
 started=()
-failures=0
 
-# The layout in twips (15 to a pixel), relative to the parent: Frame2 holds
-# picBack, Frame1 holds the buttons.
-readonly twips_per_pixel=15 client_width=508 client_height=455
-readonly frame2_left=60 frame2_top=30 picback_left=135 picback_top=270
-readonly frame1_left=1808 frame1_top=5910 button_top=255 button_height=405
-readonly scene_left=$(((frame2_left + picback_left) / twips_per_pixel))
-readonly scene_top=$(((frame2_top + picback_top) / twips_per_pixel))
-readonly about_width=327 about_height=262
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-die() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+# Where the windows' own layout tables put things, in pixels: client_width and
+# client_height of the main window below its menu bar, scene_left and scene_top
+# of the scene in it, centre_<button> of each button there, about_width and
+# about_height of the About dialog.
+layout=$(XDG_RUNTIME_DIR=$runtime "${TAMBERLOW_WINDOW_LAYOUT:?must name the window-layout tool, as CTest sets it}") \
+    || die "the window-layout tool could not say where the windows put things"
+eval "$layout"
 
 # Asks everything started to end, the last first, so that servers remove their
 # sockets and lock files; what lingers is killed.
@@ -42,12 +30,17 @@ end_all() {
         fi
         wait "$pid" 2>/dev/null || true
     done
-    rm -rf "$work"
 }
 # Whether process PID is gone, or has ended and is only waiting to be reaped.
 ended() { ! grep -qs '^State:[[:space:]]*[^Z]' "/proc/$1/status"; }
-trap end_all EXIT
-trap 'exit 130' INT TERM HUP
+# A failed test shows what the program said, which goes with the work folder.
+show_program_errors() {
+    if [ "$exit_status" != 0 ] && [ -s "$work/stderr" ]; then
+        echo "The program's standard error:" >&2
+        cat "$work/stderr" >&2
+    fi
+}
+at_exit+=(end_all show_program_errors)
 
 now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 
@@ -76,9 +69,12 @@ set_patience() {
     fi
 }
 
+# A server that resets when its last client leaves also drops every connection
+# still in its handshake: a poll's xdotool leaving just as the program connects
+# would leave the program "could not connect to display". So it never resets.
 start_x_server() {
     : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     started+=($!)
     poll 10 grep -q '^[0-9][0-9]*$' "$work/display" || die "Xvfb did not start: $(cat "$work/xvfb.log")"
     export DISPLAY=:$(head -1 "$work/display")
@@ -188,19 +184,6 @@ window_titled() {
 # Waits up to SECONDS for window_titled TITLE WIDTH; prints its id.
 wait_window() { poll "$1" window_titled "$2" "$3"; }
 
-# Prints how many pixels differ between two pictures (either may end in a
-# region, FILE[WxH+X+Y]); fails, saying why, when they cannot be compared.
-differing() { "${TAMBERLOW_COUNT_DIFFERING_PIXELS:?must name the count-differing-pixels tool, as CTest sets it}" "$1" "$2"; }
-# Whether two pictures are the same pixel for pixel; not when they cannot be compared.
-same_pictures() { [ "$(differing "$1" "$2")" = 0 ]; }
-# Whether two pictures differ. Pictures that cannot be compared end the test:
-# they must not pass for a changed scene.
-pictures_differ() {
-    local count
-    count=$(differing "$1" "$2") || die "cannot compare $1 with $2"
-    [ "$count" != 0 ]
-}
-
 # Fails when the sanitizers reported anything on the program's standard error.
 check_sanitizers() {
     if grep -qE "ERROR: (LeakSanitizer|AddressSanitizer)|runtime error" "$work/stderr"; then
@@ -247,15 +230,15 @@ capture_scene() {
     convert "$work/whole.ppm" -crop "$scene_size+$scene_left+$((scene_top + menu_height))" +repage "ppm:$2"
 }
 
-# Centre of a button of Frame1, given in twips as LEFT WIDTH: prints x y in
-# pixels of the window.
+# Centre of the button named NAME: prints x y in pixels of the window.
 button_centre() {
-    echo $(((2 * (frame1_left + $1) + $2) / (2 * twips_per_pixel))) \
-        $(((2 * (frame1_top + button_top) + button_height) / (2 * twips_per_pixel) + menu_height))
+    local centre=centre_$1 x y
+    read -r x y <<<"${!centre}"
+    echo "$x" $((y + menu_height))
 }
-click_start() { click_at "$1" $(button_centre 105 1215); }
-click_stop() { click_at "$1" $(button_centre 1320 1215); }
-click_clear() { click_at "$1" $(button_centre 2535 1350); }
+click_start() { click_at "$1" $(button_centre cmdStart); }
+click_stop() { click_at "$1" $(button_centre Command1); }
+click_clear() { click_at "$1" $(button_centre cmdClear); }
 click_about() { click_at "$1" 40 $((menu_height / 2)); }
 click_at() { xdo mousemove --window "$1" "$2" "$3" click 1; }
 

@@ -87,14 +87,22 @@ protected:
     }
     void TearDown() override
     {
-        if (!UseBlitKernels(BlitKernels::Avx2))
+        if (!UseBlitKernels(BlitKernels::Avx2) && !UseBlitKernels(BlitKernels::Simd128))
             UseBlitKernels(BlitKernels::Portable);
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Kernels, BitBltKernels, testing::Values(BlitKernels::Portable, BlitKernels::Avx2),
+INSTANTIATE_TEST_SUITE_P(Kernels, BitBltKernels,
+    testing::Values(BlitKernels::Portable, BlitKernels::Avx2, BlitKernels::Simd128),
     [](const testing::TestParamInfo<BlitKernels>& info) {
-        return info.param == BlitKernels::Portable ? "Portable" : "Avx2";
+        switch (info.param) {
+        case BlitKernels::Avx2:
+            return "Avx2";
+        case BlitKernels::Simd128:
+            return "Simd128";
+        default:
+            return "Portable";
+        }
     });
 
 } // namespace

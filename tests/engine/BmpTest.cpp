@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "engine/Bmp.h"
 
+#include "InChildProcess.h"
 #include "engine/Error.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -57,8 +60,11 @@ struct Bitmap {
         Put32(file, 22, std::uint32_t(height));
         Put16(file, 26, planes);
         Put16(file, 28, bitsPerPixel);
-        Put32(file, 30, compression);
-        Put32(file, 46, coloursUsed);
+        // A short OS/2 2.x header holds neither field.
+        if (headerSize >= 20)
+            Put32(file, 30, compression);
+        if (headerSize >= 36)
+            Put32(file, 46, coloursUsed);
         return file;
     }
 };
@@ -69,6 +75,12 @@ Bytes TwoByTwoPixels()
     return { 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 0, 0, 0 };
 }
 
+Bytes ReadFile(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(stream), {} };
+}
+
 template<typename Change> Bitmap Made(Change change)
 {
     Bitmap bitmap;
@@ -76,10 +88,11 @@ template<typename Change> Bitmap Made(Change change)
     return bitmap;
 }
 
+// On a machine of 16 GiB, so that the reasons owe nothing to this one's memory.
 std::string DecodeError(const Bytes& file)
 {
     try {
-        (void)DecodeBmp(file);
+        (void)DecodeBmp(file, std::int64_t(16) << 30);
     } catch (const Error& error) {
         return error.what();
     }
@@ -135,6 +148,20 @@ TEST(Bmp, ReadsEveryDepthAndLayout)
         b.pixels = TwoByTwoPixels();
         b.pixels.resize(14); // the last row without its padding
     });
+    // OS/2 2.x palettes have four bytes an entry, as in a Windows bitmap; the
+    // colours are Pillow's reading (ImageMagick takes three-byte entries here).
+    Bitmap os2 = Made([](Bitmap& b) {
+        b.headerSize = 64, b.width = 3, b.height = 1, b.bitsPerPixel = 8, b.coloursUsed = 3;
+        b.afterHeader = { 30, 20, 10, 0, 0, 0, 200, 0, 0, 200, 0, 0 };
+        b.pixels = { 2, 0, 1, 0 };
+    });
+    // A header of 16 bytes ends after the depth: no compression, a full palette.
+    // Pillow reads the same fields and pixels under a 64-byte header so.
+    Bitmap shortOs2 = Made([](Bitmap& b) {
+        b.headerSize = 16, b.width = 2, b.height = 1, b.bitsPerPixel = 1;
+        b.afterHeader = { 0, 0, 200, 0, 200, 0, 0, 0 };
+        b.pixels = { 0b01000000, 0, 0, 0 };
+    });
 
     std::vector<Case> cases {
         { "1 bit, a row across two bytes", onebit,
@@ -150,6 +177,8 @@ TEST(Bmp, ReadsEveryDepthAndLayout)
         { "32 bits, version 5 header", v5, { Rgb(10, 20, 30) } },
         { "24 bits, top-down, short last row", topDown,
             { Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255), Rgb(0, 255, 255) } },
+        { "8 bits, OS/2 2.x header of 64 bytes", os2, { Rgb(0, 200, 0), Rgb(10, 20, 30), Rgb(200, 0, 0) } },
+        { "1 bit, OS/2 2.x header of 16 bytes", shortOs2, { Rgb(200, 0, 0), Rgb(0, 0, 200) } },
     };
     for (Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -169,6 +198,82 @@ TEST(Bmp, ReadsEveryDepthAndLayout)
             EXPECT_EQ(surface.pixel(x, y), test.expected[index]) << "pixel (" << x << ", " << y << ")";
         }
     }
+}
+
+// Five colours for the run-length cases; entry 0 stands out, as it fills every
+// pixel that no code sets.
+const Bytes FivePalette { 30, 20, 10, 0, 0, 0, 200, 0, 0, 200, 0, 0, 200, 0, 0, 0, 90, 90, 90, 0 };
+const Pixel FiveColours[] { Rgb(10, 20, 30), Rgb(200, 0, 0), Rgb(0, 200, 0), Rgb(0, 0, 200),
+    Rgb(90, 90, 90) };
+
+Bitmap RunLengths(int width, int height, int bitsPerPixel, Bytes codes)
+{
+    Bitmap bitmap;
+    bitmap.width = width, bitmap.height = height, bitmap.bitsPerPixel = bitsPerPixel;
+    bitmap.compression = bitsPerPixel == 8 ? 1 : 2;
+    bitmap.coloursUsed = 5;
+    bitmap.afterHeader = FivePalette;
+    bitmap.pixels = std::move(codes);
+    return bitmap;
+}
+
+// The expected colours are ImageMagick's reading of the same bytes.
+TEST(Bmp, ReadsRunLengthEncoding)
+{
+    struct Case {
+        const char* name;
+        Bitmap bitmap;
+        std::vector<int> expected; // palette entries, top row first
+    };
+    const Case cases[] {
+        { "8 bits: stored runs of 3 (padded) and 4, repeats, end of line, end of bitmap",
+            RunLengths(5, 2, 8, { 0, 3, 1, 2, 3, 0, 2, 4, 0, 0, 0, 4, 4, 3, 2, 1, 1, 1, 0, 1 }),
+            { 4, 3, 2, 1, 1, 1, 2, 3, 4, 4 } },
+        { "8 bits: a move, an early end of line and of the bitmap",
+            RunLengths(6, 4, 8, { 2, 1, 0, 2, 2, 1, 1, 2, 0, 0, 3, 3, 0, 0, 0, 1 }),
+            { 0, 0, 0, 0, 0, 0, 3, 3, 3, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 1, 0, 0, 0, 0 } },
+        { "8 bits, top-down", RunLengths(3, -2, 8, { 3, 1, 0, 0, 3, 2, 0, 1 }), { 1, 1, 1, 2, 2, 2 } },
+        { "4 bits: repeats alternate halves; stored runs of 3 and 5 (padded); a move",
+            RunLengths(9, 2, 4,
+                { 5, 0x12, 4, 0x34, 0, 0, 0, 3, 0x41, 0x20, 0, 2, 1, 0, 0, 5, 0x12, 0x34, 0x10, 0, 0, 1 }),
+            { 4, 1, 2, 0, 1, 2, 3, 4, 1, 1, 2, 1, 2, 1, 3, 4, 3, 4 } },
+        { "8 bits: a run into the padding of a row, as ImageMagick writes",
+            RunLengths(3, 1, 8, { 4, 1, 0, 0, 0, 1 }), { 1, 1, 1 } },
+        // Colour 15 would be outside the palette, but a run of one reads only the high half.
+        { "4 bits: runs of one pixel",
+            RunLengths(3, 2, 4, { 3, 0x40, 0, 0, 1, 0x21, 0, 2, 1, 0, 1, 0x3F, 0, 1 }),
+            { 2, 0, 3, 4, 0, 4 } },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Surface surface = DecodeBmp(test.bitmap.File());
+        int width = test.bitmap.width;
+        ASSERT_EQ(surface.width(), width);
+        ASSERT_EQ(surface.height(), std::abs(test.bitmap.height));
+        for (std::size_t index = 0; index < test.expected.size(); ++index) {
+            int x = int(index) % width;
+            int y = int(index) / width;
+            EXPECT_EQ(surface.pixel(x, y), FiveColours[test.expected[index]])
+                << "pixel (" << x << ", " << y << ") should be palette entry " << test.expected[index];
+        }
+    }
+}
+
+// ImageMagick's own 8-bit run-length encoding, against the pixels it reads back.
+TEST(Bmp, ReadsImageMagicksRunLengthEncoding)
+{
+    const std::string folder = TAMBERLOW_TEST_DATA "/bmp/";
+    Surface surface = DecodeBmp(ReadFile(folder + "rle8.bmp"));
+    Bytes reference = ReadFile(folder + "rle8.ppm");
+    const std::string header
+        = "P6\n" + std::to_string(surface.width()) + " " + std::to_string(surface.height()) + "\n255\n";
+    ASSERT_EQ(std::string(reference.begin(), reference.begin() + std::ptrdiff_t(header.size())), header);
+    ASSERT_EQ(reference.size(), header.size() + std::size_t(surface.width() * surface.height()) * 3);
+    const std::uint8_t* sample = reference.data() + header.size();
+    for (int y = 0; y < surface.height(); ++y)
+        for (int x = 0; x < surface.width(); ++x, sample += 3)
+            ASSERT_EQ(surface.pixel(x, y), Rgb(sample[0], sample[1], sample[2]))
+                << "pixel (" << x << ", " << y << ")";
 }
 
 TEST(Bmp, OS2CoreHeaderWithThreeBytePalette)
@@ -218,15 +323,21 @@ TEST(Bmp, RefusesMalformedFilesWithTheReason)
     truncatedMasks.resize(14 + 40 + 8);
     Put32(truncatedMasks, 10, std::uint32_t(truncatedMasks.size()));
 
-    const std::string limit = "larger than the limit of 268,435,456 pixels and 65,535 on a side";
+    auto needs = [](const std::string& mebibytes) {
+        return ", and loading it needs " + mebibytes
+            + " MiB, more than half of this machine's 16,384 MiB of memory";
+    };
+    const std::string cutShort = "the run-length-encoded pixel data is truncated: it ends inside a run";
+    const std::string noEnd
+        = "the run-length-encoded pixel data is truncated: it ends before its end-of-bitmap mark";
     const std::vector<Case> cases {
         { "no file header", Bytes { 'B', 'M', 0, 0, 0, 0 }, "the bitmap header is truncated" },
         { "no information header", Bytes(good.begin(), good.begin() + 16), "the bitmap header is truncated" },
         { "information header cut short", truncatedInfo, "the bitmap header is truncated" },
         { "pixel offset past the end", beyondEnd, "the pixel data starts beyond the end of the file" },
         { "not BM", Bytes { 'B', 'A', 0 }, "it is not a bitmap file: it does not start with \"BM\"" },
-        { "header of 64 bytes", with([](Bitmap& b) { b.headerSize = 64; }),
-            "a bitmap information header of 64 bytes is not a kind this program reads" },
+        { "header of 65 bytes", with([](Bitmap& b) { b.headerSize = 65; }),
+            "a bitmap information header of 65 bytes is not a kind this program reads" },
         { "two planes", with([](Bitmap& b) { b.planes = 2; }),
             "the bitmap has 2 colour planes; it must have 1" },
         { "7 bits", with([](Bitmap& b) { b.bitsPerPixel = 7; }),
@@ -241,13 +352,19 @@ TEST(Bmp, RefusesMalformedFilesWithTheReason)
             "the bitmap is -5 × 2 pixels; a picture needs at least 1 × 1" },
         { "most negative height",
             with([](Bitmap& b) { b.height = std::numeric_limits<std::int32_t>::min(); }),
-            "the bitmap is 2 × 2147483648 pixels, " + limit },
+            "the bitmap is 2 × 2147483648 pixels, more than the 2,147,483,647 a side can have" },
         { "70000 x 70000", with([](Bitmap& b) { b.width = b.height = 70000; }),
-            "the bitmap is 70000 × 70000 pixels, " + limit },
+            "the bitmap is 70000 × 70000 pixels" + needs("37,385") },
         { "65535 x 65535", with([](Bitmap& b) { b.width = b.height = 65535; }),
-            "the bitmap is 65535 × 65535 pixels, " + limit },
-        { "8-bit run lengths", with([](Bitmap& b) { b.bitsPerPixel = 8, b.compression = 1; }),
-            "compression method 1 (8-bit run-length encoding) is not supported" },
+            "the bitmap is 65535 × 65535 pixels" + needs("32,768") },
+        { "8-bit run lengths at 24 bits", with([](Bitmap& b) { b.compression = 1; }),
+            "8-bit run-length encoding does not go with 24 bits per pixel" },
+        { "4-bit run lengths at 8 bits", with([](Bitmap& b) { b.bitsPerPixel = 8, b.compression = 2; }),
+            "4-bit run-length encoding does not go with 8 bits per pixel" },
+        { "OS/2 Huffman coding", with([](Bitmap& b) { b.headerSize = 64, b.compression = 3; }),
+            "compression method 3 (Huffman 1D) is not supported" },
+        { "OS/2 24-bit run lengths", with([](Bitmap& b) { b.headerSize = 64, b.compression = 4; }),
+            "compression method 4 (24-bit run-length encoding) is not supported" },
         { "embedded JPEG", with([](Bitmap& b) { b.compression = 4; }),
             "compression method 4 (embedded JPEG) is not supported" },
         { "bit fields at 24 bits", with([](Bitmap& b) { b.compression = 3; }),
@@ -283,9 +400,60 @@ TEST(Bmp, RefusesMalformedFilesWithTheReason)
             "pixel offset" },
         { "pixel data inside the header", with([](Bitmap& b) { b.pixelOffsetChange = -20; }),
             "the bitmap's pixel data starts inside its header" },
+        { "run lengths: none", RunLengths(2, 1, 8, {}).File(), noEnd },
+        { "run lengths: no end of bitmap", RunLengths(2, 1, 8, { 2, 1, 0, 0 }).File(), noEnd },
+        { "run lengths: a code cut short", RunLengths(2, 1, 8, { 2 }).File(), cutShort },
+        { "run lengths: a move cut short", RunLengths(2, 1, 8, { 0, 2, 1 }).File(), cutShort },
+        { "run lengths: a stored run cut short", RunLengths(4, 1, 8, { 0, 4, 1, 2 }).File(), cutShort },
+        { "run lengths: a stored run without its padding", RunLengths(4, 1, 8, { 0, 3, 1, 1, 1 }).File(),
+            cutShort },
+        { "run lengths: a run past the padded row", RunLengths(3, 1, 8, { 5, 1, 0, 1 }).File(),
+            "a run of 5 pixels from column 0 goes past the end of a row of the 3 × 1 bitmap, padding "
+            "included" },
+        { "run lengths: a stored run past the padded row",
+            RunLengths(9, 1, 4, { 4, 0x11, 0, 13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 }).File(),
+            "a run of 13 pixels from column 4 goes past the end of a row of the 9 × 1 bitmap, padding "
+            "included" },
+        { "run lengths: a run after the last row", RunLengths(2, 1, 8, { 2, 1, 0, 0, 1, 1, 0, 1 }).File(),
+            "a run comes after the last row of the 2 × 1 bitmap" },
+        { "run lengths: an end of line after the last row",
+            RunLengths(2, 1, 8, { 2, 1, 0, 0, 0, 0, 0, 1 }).File(),
+            "an end of line comes after the last row of the 2 × 1 bitmap" },
+        { "run lengths: a move past the last row", RunLengths(2, 2, 8, { 0, 2, 0, 3, 0, 1 }).File(),
+            "a move of (0, 3) from column 0 goes past the edge of the 2 × 2 bitmap" },
+        { "run lengths: a move past the padded row", RunLengths(3, 1, 8, { 1, 1, 0, 2, 4, 0, 0, 1 }).File(),
+            "a move of (4, 0) from column 1 goes past the edge of the 3 × 1 bitmap" },
+        { "run lengths: a repeated colour beyond the palette", RunLengths(2, 1, 8, { 2, 5, 0, 1 }).File(),
+            "a pixel of the bitmap is colour 5 of a palette of 5" },
+        { "run lengths: a stored colour beyond the palette",
+            RunLengths(3, 1, 4, { 0, 3, 0x1F, 0x10, 0, 1 }).File(),
+            "a pixel of the bitmap is colour 15 of a palette of 5" },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         EXPECT_EQ(DecodeError(test.file), test.reason);
     }
+}
+
+// Damaged codes are found before the picture is allocated: in a child process
+// with too little memory for the picture, the damage is what is reported.
+TEST(Bmp, RefusesDamagedRunLengthsBeforeAllocating)
+{
+    Bytes file = RunLengths(4096, 4096, 8, { 0, 2, 0, 255, 0, 0 }).File();
+    std::string reason = test::InChildProcess([&] {
+        switch (test::LimitAddressSpaceGrowth(std::size_t(32) << 20)) {
+        case test::AddressSpaceLimit::Refused:
+            return std::string("no limit");
+        case test::AddressSpaceLimit::NotApplied:
+            return std::string("limit not applied");
+        case test::AddressSpaceLimit::Applied:
+            break;
+        }
+        return DecodeError(file);
+    });
+    if (reason == "limit not applied")
+        GTEST_SKIP() << "this system accepts a lower address-space limit without applying it, "
+                        "so a picture too large for memory cannot be brought about here";
+    EXPECT_EQ(
+        reason, "the run-length-encoded pixel data is truncated: it ends before its end-of-bitmap mark");
 }

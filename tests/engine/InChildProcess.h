@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +49,28 @@ inline std::string InChildProcess(const std::function<std::string()>& run)
     EXPECT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child process failed: " << text;
     return text;
+}
+
+// What came of lowering the address-space limit. Some systems, qemu-user among
+// them, accept a lower limit without applying it, since it would bind the
+// emulator too: there running out of memory cannot be brought about.
+enum class AddressSpaceLimit { Applied, Refused, NotApplied };
+
+// Lets this process's address space grow by only headroom bytes from its size
+// now, for a child process that is to run out of memory.
+inline AddressSpaceLimit LimitAddressSpaceGrowth(std::size_t headroom)
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    rlimit limit {};
+    limit.rlim_cur = limit.rlim_max = pages * std::size_t(sysconf(_SC_PAGE_SIZE)) + headroom;
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        return AddressSpaceLimit::Refused;
+    rlimit applied {};
+    if (getrlimit(RLIMIT_AS, &applied) != 0 || applied.rlim_cur != limit.rlim_cur)
+        return AddressSpaceLimit::NotApplied;
+    return AddressSpaceLimit::Applied;
 }
 
 } // namespace tamberlow::test

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -17,10 +19,17 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <pwd.h>
+#include <regex>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+// jpeglib.h after the standard headers, as in the loader.
+#include <jpeglib.h>
+// Then the codes of its messages.
+#include <jerror.h>
 
 using namespace tamberlow;
 
@@ -198,10 +207,10 @@ std::size_t FindMarker(const Bytes& jpeg, std::uint8_t marker)
     return 0;
 }
 
-std::string DecodeError(const Bytes& bytes)
+std::string DecodeError(const Bytes& bytes, std::int64_t physicalMemory = PhysicalMemoryBytes())
 {
     try {
-        (void)DecodePicture(bytes);
+        (void)DecodePicture(bytes, physicalMemory);
     } catch (const Error& error) {
         return error.what();
     }
@@ -231,15 +240,81 @@ const GoodJpeg GoodJpegs[] = {
     { "restarts.jpg", "restarts.ppm" },
 };
 
-// Whether message is clause followed by the reason libjpeg gave, quoted; its
-// wording is libjpeg's own and changes between releases.
-testing::AssertionResult IsClauseWithLibjpegReason(const std::string& message, const std::string& clause)
+// libjpeg's text for one of its messages, its parameters as printf's conversions.
+std::string LibjpegText(int code)
+{
+    jpeg_error_mgr errors {};
+    jpeg_std_error(&errors);
+    return errors.jpeg_message_table[code];
+}
+
+// Whether text is what libjpeg says for message code, whatever its parameters.
+bool IsLibjpegMessage(const std::string& text, int code)
+{
+    static const std::regex Conversion("%[-0-9.]*[a-z]+");
+    static const std::regex Special(R"([.^$|()\[\]{}*+?\\])");
+    std::string format = LibjpegText(code);
+    std::string pattern;
+    std::sregex_token_iterator part(format.begin(), format.end(), Conversion, { -1, 0 });
+    for (bool isConversion = false; part != std::sregex_token_iterator();
+         ++part, isConversion = !isConversion)
+        pattern += isConversion ? std::string(".+") : std::regex_replace(part->str(), Special, R"(\$&)");
+    return std::regex_match(text, std::regex(pattern));
+}
+
+// Whether message is clause followed by libjpeg's text for message code, quoted.
+testing::AssertionResult IsClauseWithLibjpegReason(
+    const std::string& message, const std::string& clause, int code)
 {
     const std::string quoteStart = clause + " (libjpeg: \"";
-    if (message.starts_with(quoteStart) && message.size() > quoteStart.size() + 2 && message.ends_with("\")"))
+    if (message.starts_with(quoteStart) && message.ends_with("\")")
+        && IsLibjpegMessage(message.substr(quoteStart.size(), message.size() - quoteStart.size() - 2), code))
         return testing::AssertionSuccess();
     return testing::AssertionFailure()
-        << "\"" << message << "\" is not \"" << clause << "\" with libjpeg's reason in quotes";
+        << "\"" << message << "\" is not \"" << clause << "\" with libjpeg's reason \"" << LibjpegText(code)
+        << "\" in quotes";
+}
+
+// The codes of the warnings libjpeg gives when it decodes jpeg alone, as djpeg
+// does, up to its end or to the error that stops it.
+std::set<int> LibjpegWarnings(const Bytes& jpeg)
+{
+    struct Decoding {
+        jpeg_decompress_struct info {};
+        jpeg_error_mgr errors {};
+        std::jmp_buf failed {};
+        std::set<int> warnings;
+    } decoding;
+    decoding.info.err = jpeg_std_error(&decoding.errors);
+    decoding.errors.error_exit
+        = [](j_common_ptr info) { std::longjmp(static_cast<Decoding*>(info->client_data)->failed, 1); };
+    decoding.errors.emit_message = [](j_common_ptr info, int level) {
+        if (level < 0)
+            static_cast<Decoding*>(info->client_data)->warnings.insert(info->err->msg_code);
+    };
+    decoding.info.client_data = &decoding;
+    jpeg_create_decompress(&decoding.info);
+    if (setjmp(decoding.failed) == 0) {
+        jpeg_decompress_struct& info = decoding.info;
+        jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+        jpeg_read_header(&info, TRUE);
+        jpeg_start_decompress(&info);
+        JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+            info.output_width * JDIMENSION(info.output_components), 1);
+        while (info.output_scanline < info.output_height)
+            jpeg_read_scanlines(&info, row, 1);
+        jpeg_finish_decompress(&info);
+    }
+    jpeg_destroy_decompress(&decoding.info);
+    return decoding.warnings;
+}
+
+std::string WarningNames(const std::set<int>& codes)
+{
+    std::string names;
+    for (int code : codes)
+        names += (names.empty() ? "\"" : ", \"") + LibjpegText(code) + "\"";
+    return names.empty() ? "none" : names;
 }
 
 // A fresh folder for the files of one test, removed afterwards.
@@ -317,6 +392,22 @@ TEST(PictureLoader, TurnsPicturesUprightAsTheirExifOrientationSays)
             }
 }
 
+// Rows turned as they come from libjpeg, also through the CMYK conversion and
+// for a first APP1 segment that is no Exif block.
+TEST(PictureLoader, TurnsEveryKindOfPictureUpright)
+{
+    const Bytes otherApp1 { 0xFF, 0xE1, 0, 8, 'h', 't', 't', 'p', ':', '/' };
+    for (const GoodJpeg& jpeg : GoodJpegs)
+        for (std::uint32_t orientation = 1; orientation <= 8; ++orientation) {
+            SCOPED_TRACE(std::string(jpeg.name) + ", orientation " + std::to_string(orientation));
+            Bytes exif = ExifSegment(true, { TypeShort, 1, orientation });
+            Bytes turned
+                = WithSegmentAfterSoi(WithSegmentAfterSoi(ReadFile(JpegFolder + jpeg.name), exif), otherApp1);
+            EXPECT_TRUE(SamePixels(
+                DecodePicture(turned), Upright(ReadNetpbm(JpegFolder + jpeg.reference), int(orientation))));
+        }
+}
+
 TEST(PictureLoader, AnyOtherOrientationEntryLeavesThePictureAsStored)
 {
     struct Case {
@@ -371,12 +462,13 @@ TEST(PictureLoader, ABrokenExifBlockLeavesThePictureAsStored)
     }
 }
 
-// A change to one of the test JPEGs, and the picture it must give or the clause it
-// must be refused with.
+// A change to one of the test JPEGs, the libjpeg message that must decide it and,
+// for a refusal, the clause the message must quote it in.
 struct JpegChange {
     const char* name;
     const char* file;
     std::function<void(Bytes&)> change;
+    int code = 0;
     std::string clause = {};
 };
 
@@ -401,6 +493,16 @@ std::size_t SecondScan(const Bytes& jpeg)
     return data + FindMarker(Bytes(jpeg.begin() + std::ptrdiff_t(data), jpeg.end()), 0xDA);
 }
 
+// Where the SOS marker of the last scan is.
+std::size_t LastScan(const Bytes& jpeg)
+{
+    std::size_t scan = FindMarker(jpeg, 0xDA);
+    for (std::size_t at = scan; at + 1 < jpeg.size(); ++at)
+        if (jpeg[at] == 0xFF && jpeg[at + 1] == 0xDA)
+            scan = at;
+    return scan;
+}
+
 std::size_t FindText(const Bytes& jpeg, const std::string& text)
 {
     auto found = std::search(jpeg.begin(), jpeg.end(), text.begin(), text.end());
@@ -408,9 +510,23 @@ std::size_t FindText(const Bytes& jpeg, const std::string& text)
     return std::size_t(found - jpeg.begin());
 }
 
+// Bytes that are no marker, as writers leave them: no 0xFF among them.
+Bytes StrayBytes(std::size_t count)
+{
+    Bytes bytes;
+    for (std::size_t index = 0; index < count; ++index)
+        bytes.push_back(std::uint8_t((index * 37 + 11) % 255));
+    return bytes;
+}
+
 void InsertBeforeEnd(Bytes& jpeg, const Bytes& bytes)
 {
     jpeg.insert(jpeg.end() - 2, bytes.begin(), bytes.end());
+}
+
+void InsertBeforeRestart(Bytes& jpeg, const Bytes& bytes)
+{
+    jpeg.insert(jpeg.begin() + std::ptrdiff_t(FindMarker(jpeg, 0xD0)), bytes.begin(), bytes.end());
 }
 
 // libjpeg warns of each of these, yet every pixel is there and intact.
@@ -421,21 +537,41 @@ TEST(PictureLoader, AcceptsWhatLibjpegWarnsOfBesideThePixels)
             [](Bytes& jpeg) {
                 std::size_t version = FindText(jpeg, std::string("JFIF\0", 5)) + 5;
                 jpeg[version] = 3, jpeg[version + 1] = 1;
-            } },
+            },
+            JWRN_JFIF_MAJOR },
         { "zero padding before EOI after the scan", "baseline.jpg",
-            [](Bytes& jpeg) { InsertBeforeEnd(jpeg, Bytes(16, 0)); } },
+            [](Bytes& jpeg) { InsertBeforeEnd(jpeg, Bytes(16, 0)); }, JWRN_EXTRANEOUS_DATA },
+        { "a few stray bytes before EOI", "baseline.jpg",
+            [](Bytes& jpeg) { InsertBeforeEnd(jpeg, StrayBytes(9)); }, JWRN_EXTRANEOUS_DATA },
+        { "thousands of stray bytes before EOI", "baseline.jpg",
+            [](Bytes& jpeg) { InsertBeforeEnd(jpeg, StrayBytes(3000)); }, JWRN_EXTRANEOUS_DATA },
+        { "stray bytes before a restart marker", "restarts.jpg",
+            [](Bytes& jpeg) { InsertBeforeRestart(jpeg, StrayBytes(17)); }, JWRN_EXTRANEOUS_DATA },
+        { "stray bytes before a restart marker and EOI", "restarts.jpg",
+            [](Bytes& jpeg) {
+                InsertBeforeRestart(jpeg, StrayBytes(1000));
+                InsertBeforeEnd(jpeg, StrayBytes(2000));
+            },
+            JWRN_EXTRANEOUS_DATA },
         { "zero padding between progressive scans", "progressive.jpg",
-            [](Bytes& jpeg) { jpeg.insert(jpeg.begin() + std::ptrdiff_t(SecondScan(jpeg)), 5, 0); } },
+            [](Bytes& jpeg) { jpeg.insert(jpeg.begin() + std::ptrdiff_t(SecondScan(jpeg)), 5, 0); },
+            JWRN_EXTRANEOUS_DATA },
         { "stray bytes between header segments", "baseline.jpg",
             [](Bytes& jpeg) {
                 jpeg.insert(
                     jpeg.begin() + std::ptrdiff_t(FindMarker(jpeg, 0xDB)), { 0x00, 0x12, 0xFF, 0x00 });
-            } },
+            },
+            JWRN_EXTRANEOUS_DATA },
         { "a restart marker after the last scan", "baseline.jpg",
             [](Bytes& jpeg) {
                 InsertBeforeEnd(jpeg, { 0xFF, 0xD0 });
             } },
-        { "no EOI after a complete scan", "baseline.jpg", [](Bytes& jpeg) { jpeg.resize(jpeg.size() - 2); } },
+        { "no EOI after a complete scan", "baseline.jpg", [](Bytes& jpeg) { jpeg.resize(jpeg.size() - 2); },
+            JWRN_JPEG_EOF },
+        { "no EOI after the last of several sequential scans", "non-interleaved.jpg",
+            [](Bytes& jpeg) { jpeg.resize(jpeg.size() - 2); }, JWRN_JPEG_EOF },
+        { "a progressive JPEG without the last byte of its EOI", "progressive.jpg",
+            [](Bytes& jpeg) { jpeg.pop_back(); }, JWRN_JPEG_EOF },
         { "bytes after EOI", "baseline.jpg",
             [](Bytes& jpeg) {
                 jpeg.insert(jpeg.end(), { 0x12, 0xFF, 0xD8, 0 });
@@ -445,16 +581,24 @@ TEST(PictureLoader, AcceptsWhatLibjpegWarnsOfBesideThePixels)
             [](Bytes& jpeg) {
                 std::size_t data = ScanData(jpeg);
                 jpeg[data - 3] = jpeg[data - 2] = jpeg[data - 1] = 0;
-            } },
+            },
+            JWRN_NOT_SEQUENTIAL },
         // An unknown transform of four components is taken as YCCK.
         { "unknown Adobe colour transform", "ycck.jpg",
-            [](Bytes& jpeg) { jpeg[FindText(jpeg, "Adobe") + 11] = 7; } },
+            [](Bytes& jpeg) { jpeg[FindText(jpeg, "Adobe") + 11] = 7; }, JWRN_ADOBE_XFORM },
     };
     for (const JpegChange& test : cases) {
         SCOPED_TRACE(test.name);
+        Bytes jpeg = Changed(test);
+        std::set<int> expected;
+        if (test.code != 0)
+            expected.insert(test.code);
+        EXPECT_EQ(LibjpegWarnings(jpeg), expected)
+            << "libjpeg warns of " << WarningNames(LibjpegWarnings(jpeg)) << ", expected "
+            << WarningNames(expected);
         std::string reference = std::filesystem::path(test.file).replace_extension(".ppm").string();
         try {
-            EXPECT_TRUE(SamePixels(DecodePicture(Changed(test)), ReadNetpbm(JpegFolder + reference)));
+            EXPECT_TRUE(SamePixels(DecodePicture(jpeg), ReadNetpbm(JpegFolder + reference)));
         } catch (const Error& error) {
             ADD_FAILURE() << error.what();
         }
@@ -471,24 +615,33 @@ TEST(PictureLoader, RefusesOnlyDamagedOrMissingPixelsWithLibjpegsReason)
     };
     const JpegChange cases[] = {
         { "cut inside the scan", "baseline.jpg",
-            cutAt([](const Bytes& jpeg) { return ScanData(jpeg) + 200; }), truncated },
+            cutAt([](const Bytes& jpeg) { return ScanData(jpeg) + 200; }), JWRN_JPEG_EOF, truncated },
         { "cut inside an arithmetic-coded scan", "arithmetic.jpg",
-            cutAt([](const Bytes& jpeg) { return ScanData(jpeg) + 200; }), truncated },
-        { "cut between progressive scans", "progressive.jpg", cutAt(SecondScan), truncated },
+            cutAt([](const Bytes& jpeg) { return ScanData(jpeg) + 200; }), JWRN_JPEG_EOF, truncated },
+        { "cut between progressive scans", "progressive.jpg", cutAt(SecondScan), JWRN_JPEG_EOF, truncated },
+        { "cut inside the last progressive scan", "progressive.jpg",
+            cutAt([](const Bytes& jpeg) { return LastScan(jpeg) + 20; }), JWRN_JPEG_EOF, truncated },
+        { "cut between sequential scans", "non-interleaved.jpg", cutAt(SecondScan), JWRN_JPEG_EOF,
+            truncated },
+        { "cut between arithmetic-coded progressive scans", "arithmetic-progressive.jpg", cutAt(SecondScan),
+            JWRN_JPEG_EOF, truncated },
         { "corrupt entropy-coded data", "baseline.jpg",
             [](Bytes& jpeg) {
-                for (std::size_t at = ScanData(jpeg) + 20; at < ScanData(jpeg) + 28; ++at)
-                    jpeg[at] ^= 0xAB;
+                for (std::size_t at = ScanData(jpeg) + 3; at < ScanData(jpeg) + 7; ++at)
+                    jpeg[at] ^= 0xE8;
             },
-            corrupt },
+            JWRN_HUFF_BAD_CODE, corrupt },
+        { "corrupt arithmetic-coded data", "arithmetic.jpg",
+            [](Bytes& jpeg) { std::fill_n(jpeg.begin() + std::ptrdiff_t(ScanData(jpeg) + 190), 8, 0x08); },
+            JWRN_ARITH_BAD_CODE, corrupt },
         // The scan stops at a restart marker; the blocks after it would be grey.
         { "a restart marker inside a scan without restarts", "baseline.jpg",
             [](Bytes& jpeg) {
                 jpeg.insert(jpeg.begin() + std::ptrdiff_t(ScanData(jpeg) + 100), { 0xFF, 0xD3 });
             },
-            corrupt },
+            JWRN_HIT_MARKER, corrupt },
         { "restart markers out of order", "restarts.jpg",
-            [](Bytes& jpeg) { jpeg[FindMarker(jpeg, 0xD0) + 1] = 0xD5; }, corrupt },
+            [](Bytes& jpeg) { jpeg[FindMarker(jpeg, 0xD0) + 1] = 0xD5; }, JWRN_MUST_RESYNC, corrupt },
         // Bits refined by the first scan that no scan sent before.
         { "a progressive scan refining what was never sent", "progressive.jpg",
             [](Bytes& jpeg) {
@@ -496,18 +649,70 @@ TEST(PictureLoader, RefusesOnlyDamagedOrMissingPixelsWithLibjpegsReason)
                 int low = approximation & 0xF;
                 approximation = std::uint8_t((low + 1) << 4 | low);
             },
-            corrupt },
+            JWRN_BOGUS_PROGRESSION, corrupt },
         { "a quantisation table the frame needs is missing", "baseline.jpg",
-            [](Bytes& jpeg) { jpeg[FindMarker(jpeg, 0xDB) + 4] = 3; }, undecodable },
+            [](Bytes& jpeg) { jpeg[FindMarker(jpeg, 0xDB) + 4] = 3; }, JERR_NO_QUANT_TABLE, undecodable },
         { "a bad marker length", "baseline.jpg",
-            [](Bytes& jpeg) { PutBigEndian16(jpeg, FindMarker(jpeg, 0xDB) + 2, 1); }, undecodable },
-        { "an unknown marker", "baseline.jpg", [](Bytes& jpeg) { jpeg[3] = 0x02; }, undecodable },
-        { "width 0", "baseline.jpg", [](Bytes& jpeg) { PutBigEndian16(jpeg, FindMarker(jpeg, 0xC0) + 7, 0); },
+            [](Bytes& jpeg) { PutBigEndian16(jpeg, FindMarker(jpeg, 0xDB) + 2, 1); }, JERR_BAD_LENGTH,
             undecodable },
+        { "an unknown marker", "baseline.jpg", [](Bytes& jpeg) { jpeg[3] = 0x02; }, JERR_UNKNOWN_MARKER,
+            undecodable },
+        { "width 0", "baseline.jpg", [](Bytes& jpeg) { PutBigEndian16(jpeg, FindMarker(jpeg, 0xC0) + 7, 0); },
+            JERR_EMPTY_IMAGE, undecodable },
+        { "the start marker and then no JPEG", "baseline.jpg",
+            [](Bytes& jpeg) {
+                const std::string garbage = "not a picture at all \xFF\x4B and more";
+                jpeg.resize(2);
+                jpeg.insert(jpeg.end(), garbage.begin(), garbage.end());
+            },
+            JERR_UNKNOWN_MARKER, undecodable },
     };
     for (const JpegChange& test : cases) {
         SCOPED_TRACE(test.name);
-        EXPECT_TRUE(IsClauseWithLibjpegReason(DecodeError(Changed(test)), test.clause));
+        EXPECT_TRUE(IsClauseWithLibjpegReason(DecodeError(Changed(test)), test.clause, test.code));
+    }
+}
+
+// Each from the test JPEG by its frame header (a coding process, a sample
+// precision or a height of 0 that libjpeg-turbo does not decode), or by the
+// segment a hierarchical JPEG starts with.
+TEST(PictureLoader, NamesTheKindsOfJpegItDoesNotRead)
+{
+    auto frame = [](std::uint8_t marker, std::uint8_t precision, unsigned height) {
+        return [=](Bytes& jpeg) {
+            std::size_t at = FindMarker(jpeg, 0xC0);
+            jpeg[at + 1] = marker;
+            jpeg[at + 4] = precision;
+            PutBigEndian16(jpeg, at + 5, height);
+        };
+    };
+    // DHP: the size of the whole picture before its frames, 8 bits, one component.
+    auto hierarchy = [](Bytes& jpeg) {
+        jpeg.insert(jpeg.begin() + std::ptrdiff_t(FindMarker(jpeg, 0xC0)),
+            { 0xFF, 0xDE, 0, 11, 8, 0, 23, 0, 37, 1, 1, 0x11, 0 });
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> change;
+        std::string kind;
+    };
+    const Case cases[] = {
+        { "12-bit samples", frame(0xC1, 12, 23), "a JPEG of 12-bit samples" },
+        { "16-bit samples", frame(0xC1, 16, 23), "a JPEG of 16-bit samples" },
+        { "lossless", frame(0xC3, 8, 23), "a lossless JPEG" },
+        { "lossless of 12 bits", frame(0xC3, 12, 23), "a lossless JPEG" },
+        { "lossless, arithmetic-coded", frame(0xCB, 8, 23), "a lossless JPEG" },
+        { "hierarchical", frame(0xC5, 8, 23), "a hierarchical JPEG" },
+        { "hierarchical, progressive", frame(0xC6, 8, 23), "a hierarchical JPEG" },
+        { "hierarchical, starting with DHP", hierarchy, "a hierarchical JPEG" },
+        { "height in a DNL marker", frame(0xC0, 8, 0),
+            "a JPEG whose height is given only after its first scan (in a DNL marker)" },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Bytes jpeg = ReadFile(JpegFolder + "baseline.jpg");
+        test.change(jpeg);
+        EXPECT_EQ(DecodeError(jpeg), "it is " + test.kind + ", which this program does not read");
     }
 }
 
@@ -522,29 +727,119 @@ TEST(PictureLoader, RefusesFromTheHeaderWhatHalfOfMemoryCannotHold)
     constexpr std::int64_t TwoGB = 2'000'000'000;
     constexpr std::int64_t TwoGiB = std::int64_t(2) << 30;
     struct Case {
-        std::int64_t width, height, memory;
+        std::int64_t width, height, decoderBytes, memory;
         std::string reason;
     };
     const Case cases[] = {
-        { 8000, 6000, TwoGB, "no error" },
-        { 16000, 12000, TwoGB,
-            "the JPEG picture is 16000 × 12000 pixels, which with its untouched copy needs 1,465 MiB, more "
-            "than half of this machine's 1,907 MiB of memory" },
+        { 8000, 6000, 0, TwoGB, "no error" },
+        // No limit but memory: 20000 x 14000 on a machine of 16 GiB.
+        { 20000, 14000, 0, std::int64_t(16) << 30, "no error" },
+        { 16000, 12000, 0, TwoGB,
+            "the JPEG picture is 16000 × 12000 pixels, and loading it needs 1,465 MiB, more than half of "
+            "this "
+            "machine's 1,907 MiB of memory" },
         // Two surfaces of 4 bytes a pixel in exactly half of 2 GiB, and one row more.
-        { 16384, 8192, TwoGiB, "no error" },
-        { 16384, 8193, TwoGiB,
-            "the JPEG picture is 16384 × 8193 pixels, which with its untouched copy needs 1,025 MiB, more "
-            "than half of this machine's 2,048 MiB of memory" },
+        { 16384, 8192, 0, TwoGiB, "no error" },
+        { 16384, 8193, 0, TwoGiB,
+            "the JPEG picture is 16384 × 8193 pixels, and loading it needs 1,025 MiB, more than half of this "
+            "machine's 2,048 MiB of memory" },
+        // What the decoder holds beside the picture, here a progressive 4:4:4
+        // JPEG's coefficients, counts where it is more than the untouched copy.
+        { 8000, 8000, 8000 * 8000 * 6, TwoGiB / 2,
+            "the JPEG picture is 8000 × 8000 pixels, and loading it needs 611 MiB, more than half of this "
+            "machine's 1,024 MiB of memory" },
+        { 8000, 8000, 8000 * 8000 * 3, TwoGiB / 2, "no error" },
+        { 0, 10, 0, TwoGiB, "the JPEG picture is 0 × 10 pixels; a picture needs at least 1 × 1" },
+        // Sides a BMP header may give, whose bytes overflow 64-bit integers.
+        { 2147483647, 2147483647, 0, TwoGiB,
+            "the JPEG picture is 2147483647 × 2147483647 pixels, and loading it needs 35,184,372,056,065 "
+            "MiB, "
+            "more than half of this machine's 2,048 MiB of memory" },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(std::to_string(test.width) + " × " + std::to_string(test.height));
         std::string reason = "no error";
         try {
-            CheckPictureSize("JPEG picture", test.width, test.height, test.memory);
+            CheckPictureSize("JPEG picture", test.width, test.height, test.decoderBytes, test.memory);
         } catch (const Error& error) {
             reason = error.what();
         }
         EXPECT_EQ(reason, test.reason);
+    }
+}
+
+// A flat grey JPEG of side x side pixels, written by libjpeg: baseline 4:2:0, or
+// progressive 4:4:4, whose coefficients take more memory than its pixels.
+Bytes FlatJpeg(int side, bool progressive)
+{
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(side);
+    info.image_height = JDIMENSION(side);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    if (progressive) {
+        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+        jpeg_simple_progression(&info);
+    }
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> grey(std::size_t(side) * 3, 128);
+    JSAMPROW row = grey.data();
+    while (info.next_scanline < info.image_height)
+        jpeg_write_scanlines(&info, &row, 1);
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes jpeg(buffer, buffer + size);
+    std::free(buffer);
+    return jpeg;
+}
+
+// The kernel's count of a process's memory in /proc/self/status, in bytes: VmRSS
+// now, VmHWM at its peak.
+std::int64_t MemoryFigure(const std::string& name)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(name + ":"))
+            return std::stoll(line.substr(name.size() + 1)) * 1024;
+    ADD_FAILURE() << "no " << name << " in /proc/self/status";
+    return 0;
+}
+
+// What the loader counts for a picture must be what loading it holds at its
+// peak: read in a child process, whose peak starts at its size when it is made.
+TEST_F(PictureFiles, CountsTheMemoryLoadingHoldsAtItsPeak)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP()
+        << "the address sanitizer keeps freed memory resident for a while, which the peak would count";
+#endif
+    constexpr int Side = 4096;
+    constexpr std::int64_t MiB = 1 << 20;
+    for (bool progressive : { false, true }) {
+        SCOPED_TRACE(progressive ? "progressive 4:4:4" : "baseline 4:2:0");
+        Bytes jpeg = FlatJpeg(Side, progressive);
+        std::filesystem::path path = Write("back.jpg", jpeg);
+        // On a machine of no memory, the refusal names the count.
+        std::smatch needs;
+        std::string refusal = DecodeError(jpeg, 0);
+        ASSERT_TRUE(std::regex_search(refusal, needs, std::regex("needs ([0-9,]+) MiB"))) << refusal;
+        std::int64_t counted = std::stoll(std::regex_replace(needs[1].str(), std::regex(","), "")) * MiB;
+        std::string peak = test::InChildProcess([&] {
+            std::int64_t before = MemoryFigure("VmRSS");
+            Surface picture = LoadPicture(path);
+            Surface untouched = picture.clone();
+            return std::to_string(MemoryFigure("VmHWM") - before);
+        });
+        std::int64_t measured = std::stoll(peak);
+        EXPECT_NEAR(double(counted), double(measured), 0.1 * double(measured))
+            << "counted " << counted / MiB << " MiB, measured " << measured / MiB << " MiB";
     }
 }
 
@@ -581,7 +876,9 @@ TEST(PictureLoader, NamesWhatAnUnsupportedPictureIs)
             "it is not a JPEG or BMP file" },
         { "text", "Hello,\r\n\tworld\n", "it is text, not a picture" },
         { "binary", std::string("\x01\x02\x03\0", 4), "it is not a JPEG or BMP file" },
-        { "two bytes", "\xFF\xD8", "it is only 2 bytes long, too short to be a picture" },
+        { "two bytes", "\x01\x02", "it is only 2 bytes long, too short to be a picture" },
+        { "the JPEG start marker alone", "\xFF\xD8",
+            "the JPEG data is truncated: it ends inside its header" },
         { "nothing", "", "it is empty" },
     };
     for (const Case& test : cases) {
@@ -613,6 +910,12 @@ TEST_F(PictureFiles, EveryFailureNamesTheFileAndTheReason)
     };
     const std::vector<Case> cases {
         { "missing", [&] { return folder_ / "back.jpg"; }, "it does not exist" },
+        { "a link to nothing",
+            [&] {
+                std::filesystem::create_symlink(folder_ / "removed.jpg", folder_ / "back.jpg");
+                return folder_ / "back.jpg";
+            },
+            "it does not exist" },
         { "a directory", [&] { return folder_; }, "it is a directory" },
         { "beneath a file", [&] { return Write("file", jpeg) / "back.jpg"; },
             "a part of its path is not a folder" },
@@ -632,16 +935,12 @@ TEST_F(PictureFiles, EveryFailureNamesTheFileAndTheReason)
             "the JPEG data is truncated: it ends inside its header" },
         { "JPEG cut in its scan header", [&] { return Write("back.jpg", cut(scan + 6)); },
             "the JPEG data is truncated: it ends inside its header" },
-        { "JPEG of 65500 x 65500",
+        { "JPEG of 65501 x 23",
             [&] {
-                return Write("back.jpg", changed([&](Bytes& bytes) {
-                    PutBigEndian16(bytes, frame + 5, 65500);
-                    PutBigEndian16(bytes, frame + 7, 65500);
-                }));
+                return Write(
+                    "back.jpg", changed([&](Bytes& bytes) { PutBigEndian16(bytes, frame + 7, 65501); }));
             },
-            "the JPEG picture is 65500 × 65500 pixels, larger than the limit of 268,435,456 pixels and "
-            "65,535 on a "
-            "side" },
+            "the JPEG picture is 65501 × 23 pixels, larger than libjpeg's limit of 65,500 on a side" },
         { "bitmap of height 0", [&] { return Write("back.jpg", flatBitmap); },
             "the bitmap is 1 × 0 pixels; a picture needs at least 1 × 1" },
         { "a PNG named back.jpg", [&] { return Write("back.jpg", text("\x89PNG\r\n\x1A\n\0\0\0\rIHDR")); },
@@ -671,6 +970,14 @@ TEST_F(PictureFiles, EveryFailureNamesTheFileAndTheReason)
         std::filesystem::remove(folder_ / "back.jpg");
         ExpectRefusal(test.make(), test.reason);
     }
+}
+
+// As the package installs it: back.jpg beside the program links to the picture elsewhere.
+TEST_F(PictureFiles, LoadsThePictureALinkLeadsTo)
+{
+    const std::filesystem::path picture = Write("elsewhere.jpg", ReadFile(JpegFolder + "baseline.jpg"));
+    std::filesystem::create_symlink(picture, folder_ / "back.jpg");
+    EXPECT_TRUE(SamePixels(LoadPicture(folder_ / "back.jpg"), ReadNetpbm(JpegFolder + "baseline.ppm")));
 }
 
 // Root may read any file, so as root the file is loaded by a child process that

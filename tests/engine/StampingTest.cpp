@@ -4,17 +4,15 @@
 #include "InChildProcess.h"
 #include "engine/Error.h"
 #include "engine/GuardedArithmetic.h"
+#include "engine/PictureLoader.h"
 #include "engine/Sprites.h"
 
 #include <cmath>
 #include <deque>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace tamberlow;
@@ -256,14 +254,37 @@ TEST(ClearPicture, RestoresTheBackgroundExactlyAfterManyStamps)
     EXPECT_TRUE(scene.picBuff.surface() == background);
 }
 
+// Made at once or deferred, and whatever comes first after a deferred copy, picBuff
+// ends up holding the picture as loaded.
 TEST(LoadBackground, PutsThePictureAndAnUntouchedCopyInPlace)
 {
-    Scene scene(Surface::Filled(480, 360, Black), TAMBERLOW_ASSETS "/back.jpg");
-    scene.animation.LoadBackground();
-    EXPECT_EQ(scene.picBack.ScaleWidth(), 480.0f);
-    EXPECT_EQ(scene.picBack.ScaleHeight(), 360.0f);
-    EXPECT_FALSE(scene.scene() == Surface::Filled(480, 360, Black));
-    EXPECT_TRUE(scene.scene() == scene.picBuff.surface());
+    using UntouchedCopy = StampingAnimation::UntouchedCopy;
+    const Surface loaded = LoadPicture(TAMBERLOW_ASSETS "/back.jpg");
+    struct Case {
+        const char* name;
+        UntouchedCopy copy;
+        void (*first)(StampingAnimation&);
+    };
+    const Case cases[] = {
+        { "at once", UntouchedCopy::Now, [](StampingAnimation&) {} },
+        { "deferred, then made", UntouchedCopy::Deferred,
+            [](StampingAnimation& animation) { animation.CopyBackground(); } },
+        { "deferred, then a stamp", UntouchedCopy::Deferred,
+            [](StampingAnimation& animation) { animation.StampNext(); } },
+        { "deferred, then a clear", UntouchedCopy::Deferred,
+            [](StampingAnimation& animation) { animation.ClearPicture(); } },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Scene scene(Surface::Filled(480, 360, Black), TAMBERLOW_ASSETS "/back.jpg");
+        scene.animation.LoadBackground(test.copy);
+        EXPECT_EQ(scene.picBack.ScaleWidth(), 480.0f);
+        EXPECT_EQ(scene.picBack.ScaleHeight(), 360.0f);
+        EXPECT_TRUE(scene.scene() == loaded);
+        test.first(scene.animation);
+        scene.animation.CopyBackground();
+        EXPECT_TRUE(scene.picBuff.surface() == loaded);
+    }
 }
 
 TEST(LoadBackground, FailsWithTheLoadersReason)
@@ -284,19 +305,24 @@ extern "C" const char* __asan_default_options()
     return "allocator_may_return_null=1";
 }
 
+// What LoadBackgroundWithHeadroom returns where a lowered limit is accepted but
+// not applied, as under qemu-user, which keeps it from its own allocations.
+const std::string LimitNotApplied = "limit not applied";
+
 // LoadBackground in a child process whose address space may grow by only
-// headroom bytes: its error, or "no error".
+// headroom bytes: its error, "no error", or LimitNotApplied.
 std::string LoadBackgroundWithHeadroom(const std::filesystem::path& file, std::size_t headroom)
 {
     return test::InChildProcess([&] {
         Scene scene(Surface::Filled(480, 360, Black), file);
-        std::ifstream statm("/proc/self/statm");
-        std::size_t pages = 0;
-        statm >> pages;
-        rlimit limit {};
-        limit.rlim_cur = limit.rlim_max = pages * std::size_t(sysconf(_SC_PAGE_SIZE)) + headroom;
-        if (setrlimit(RLIMIT_AS, &limit) != 0)
+        switch (test::LimitAddressSpaceGrowth(headroom)) {
+        case test::AddressSpaceLimit::Refused:
             return std::string("no limit");
+        case test::AddressSpaceLimit::NotApplied:
+            return LimitNotApplied;
+        case test::AddressSpaceLimit::Applied:
+            break;
+        }
         try {
             scene.animation.LoadBackground();
         } catch (const Error& error) {
@@ -325,7 +351,11 @@ TEST(LoadBackground, RunningOutOfMemoryNamesTheFileAndTheSize)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        EXPECT_EQ(LoadBackgroundWithHeadroom(file, test.headroom), test.message);
+        const std::string message = LoadBackgroundWithHeadroom(file, test.headroom);
+        if (message == LimitNotApplied)
+            GTEST_SKIP() << "this system accepts a lower address-space limit without applying it, "
+                            "so running out of memory cannot be brought about here";
+        EXPECT_EQ(message, test.message);
     }
 }
 

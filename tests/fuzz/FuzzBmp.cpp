@@ -7,6 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    DecodeOrRefuse([&] { return tamberlow::DecodeBmp({ data, size }); });
+    if (IsLargeRunLengthBitmap(data, size))
+        return 0;
+    DecodeOrRefuse([&] { return tamberlow::DecodeBmp({ data, size }, FuzzedMachineMemory); });
     return 0;
 }

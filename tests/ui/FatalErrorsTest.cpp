@@ -15,12 +15,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
 #include <unistd.h>
 
 using tamberlow::Error;
 using tamberlow::FatalErrors;
 using tamberlow::frmMain;
+using tamberlow::RandomSource;
+using tamberlow::TickClock;
 
 namespace {
 
@@ -90,7 +93,33 @@ private:
     QElapsedTimer shownFor;
 };
 
+// A draw of the random source: a value, or a failure.
+using Draw = std::function<float()>;
+
+// Draws 0.5 until told to fail, then draws as told.
+class FailingRandom final : public RandomSource {
+public:
+    Draw failure;
+
+    void Reseed(float) override { }
+    float Next() override { return failing ? failure() : 0.5f; }
+
+    bool failing = false;
+};
+
+// Runs the application's event loop until it exits, or for ten seconds at most; returns its status.
+int RunUntilExit()
+{
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    watchdog.start(10'000);
+    return QApplication::exec();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Draw)
 
 class FatalErrorsTest : public QObject {
     Q_OBJECT
@@ -121,13 +150,9 @@ private slots:
                 Qt::QueuedConnection);
         };
         QTimer::singleShot(30, [&] { fatalErrors.Run([&] { throw Error(message.toStdString()); }); });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-        watchdog.start(10'000);
 
         StandardErrorCapture standardError;
-        const int status = QApplication::exec();
+        const int status = RunUntilExit();
         const QString written = standardError.finish();
 
         QCOMPARE(status, EXIT_FAILURE);
@@ -138,6 +163,48 @@ private slots:
         QVERIFY(ticksWhenShown > 0);
         QCOMPARE(ticks, ticksWhenShown);
         QVERIFY(!animation.isActive());
+    }
+
+    void aFailingStampEndsTheProgram_data()
+    {
+        QTest::addColumn<Draw>("failure");
+        QTest::addColumn<QString>("report");
+        // A draw far outside [0, 1) puts the stamp out of the range of a place.
+        QTest::newRow("a stamp out of range") << Draw([] { return 1e30f; }) << "";
+        QTest::newRow("out of memory") << Draw([]() -> float { throw std::bad_alloc(); })
+                                       << QString("Tamberlow has run out of memory.");
+    }
+
+    // Through the main window's own timer: the first failing stamp is reported once, on
+    // standard error and in a message box, and the program ends with status 1.
+    void aFailingStampEndsTheProgram()
+    {
+        QFETCH(Draw, failure);
+        QFETCH(QString, report);
+        TickClock clock(36000);
+        FailingRandom random;
+        random.failure = failure;
+        frmMain window(TAMBERLOW_ASSETS "/back.jpg", clock, random);
+        QVERIFY(!window.failed());
+        window.show();
+        window.cmdStart_Click();
+        QTimer::singleShot(50, [&] { random.failing = true; });
+        MessageBoxAnswerer answerer;
+
+        StandardErrorCapture standardError;
+        const int status = RunUntilExit();
+        const QString written = standardError.finish();
+
+        QCOMPARE(status, EXIT_FAILURE);
+        QVERIFY(window.failed());
+        QCOMPARE(answerer.shown.size(), 1);
+        const QString message = answerer.shown[0].mid(QString("Tamberlow: ").size());
+        QVERIFY2(
+            answerer.shown[0].startsWith("Tamberlow: ") && !message.isEmpty(), qPrintable(answerer.shown[0]));
+        if (!report.isEmpty())
+            QCOMPARE(message, report);
+        QCOMPARE(written, "tamberlow: " + message + "\n");
+        QVERIFY(!window.findChild<QTimer*>("Timer1")->isActive());
     }
 
     void aBackgroundThatCannotBeLoadedIsReportedAndTheWindowNeverShown()

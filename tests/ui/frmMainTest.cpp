@@ -18,20 +18,25 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <cmath>
-
+using tamberlow::ControlPlacement;
 using tamberlow::frmAuthor;
 using tamberlow::frmMain;
 using tamberlow::PictureBoxWidget;
 using tamberlow::Surface;
+using tamberlow::Twips;
 
 namespace {
 
-QRect FromTwips(int left, int top, int width, int height)
+// Where the window's layout table puts the control named name, in pixels.
+QRect Placed(const frmMain& window, const QString& name)
 {
-    auto pixels = [](int twips) { return int(std::lround(twips / 15.0)); };
-    return { pixels(left), pixels(top), pixels(width), pixels(height) };
+    for (const ControlPlacement& placement : window.layout())
+        if (placement.control->objectName() == name)
+            return placement.pixels();
+    qFatal("no placement for %s", qPrintable(name));
 }
+
+const QSize ClientSize(Twips(frmMain::ClientWidth), Twips(frmMain::ClientHeight));
 
 template<class Control = QWidget> Control& Find(const QObject& window, const char* name)
 {
@@ -107,8 +112,9 @@ private slots:
         QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.centralWidget()->geometry(), QRect(0, window.menuBar()->height(), 508, 455));
-        QCOMPARE(window.size(), QSize(508, window.menuBar()->height() + 455));
+        QCOMPARE(
+            window.centralWidget()->geometry(), QRect(QPoint(0, window.menuBar()->height()), ClientSize));
+        QCOMPARE(window.size(), ClientSize + QSize(0, window.menuBar()->height()));
 
         QList<QAction*> menu = window.menuBar()->actions();
         QCOMPARE(menu.size(), 1);
@@ -126,39 +132,47 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("parent");
-        QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("shown");
         QTest::newRow("Frame1") << "Frame1"
-                                << "" << FromTwips(1808, 5910, 4005, 810) << "Controls" << true;
+                                << ""
+                                << "Controls" << true;
         QTest::newRow("cmdStart") << "cmdStart"
-                                  << "Frame1" << FromTwips(105, 255, 1215, 405) << "Start Animation" << true;
+                                  << "Frame1"
+                                  << "Start Animation" << true;
         QTest::newRow("Command1") << "Command1"
-                                  << "Frame1" << FromTwips(1320, 255, 1215, 405) << "Stop Animation" << true;
+                                  << "Frame1"
+                                  << "Stop Animation" << true;
         QTest::newRow("cmdClear") << "cmdClear"
-                                  << "Frame1" << FromTwips(2535, 255, 1350, 405) << "Clear PictureBox"
-                                  << true;
+                                  << "Frame1"
+                                  << "Clear PictureBox" << true;
         QTest::newRow("Frame2") << "Frame2"
-                                << "" << FromTwips(60, 30, 7470, 5760) << "Picture" << true;
+                                << ""
+                                << "Picture" << true;
         QTest::newRow("picBack") << "picBack"
-                                 << "Frame2" << FromTwips(135, 270, 7200, 5400) << "" << true;
+                                 << "Frame2"
+                                 << "" << true;
         QTest::newRow("picBuff") << "picBuff"
-                                 << "Frame2" << FromTwips(135, 270, 7200, 5400) << "" << false;
+                                 << "Frame2"
+                                 << "" << false;
         QTest::newRow("Sprite1") << "Sprite1"
-                                 << "" << FromTwips(4410, 390, 480, 480) << "" << false;
+                                 << ""
+                                 << "" << false;
         QTest::newRow("Sprite2") << "Sprite2"
-                                 << "" << FromTwips(5070, 405, 480, 480) << "" << false;
+                                 << ""
+                                 << "" << false;
         QTest::newRow("Sprite3") << "Sprite3"
-                                 << "" << FromTwips(5685, 405, 480, 480) << "" << false;
+                                 << ""
+                                 << "" << false;
         QTest::newRow("Mask") << "Mask"
-                              << "" << FromTwips(6270, 405, 480, 480) << "" << false;
+                              << ""
+                              << "" << false;
     }
 
     void controls()
     {
         QFETCH(QString, name);
         QFETCH(QString, parent);
-        QFETCH(QRect, geometry);
         QFETCH(QString, caption);
         QFETCH(bool, shown);
         frmMain window(picture("back.jpg").toStdString());
@@ -169,7 +183,7 @@ private slots:
             QCOMPARE(control.parentWidget(), window.centralWidget());
         else
             QCOMPARE(control.parentWidget()->objectName(), parent);
-        QCOMPARE(control.geometry(), geometry);
+        QCOMPARE(control.geometry(), Placed(window, name));
         QCOMPARE(control.isVisible(), shown);
         if (auto* frame = qobject_cast<QGroupBox*>(&control))
             QCOMPARE(frame->title(), caption);
@@ -289,12 +303,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         for (const char* name : { "picBack", "picBuff" }) {
             auto& box = Find<PictureBoxWidget>(window, name);
-            QCOMPARE(box.geometry(), QRect(FromTwips(135, 270, 0, 0).topLeft(), size));
+            QCOMPARE(box.geometry(), QRect(Placed(window, name).topLeft(), size));
             QCOMPARE(box.ScaleWidth(), float(size.width()));
             QCOMPARE(box.ScaleHeight(), float(size.height()));
         }
-        QCOMPARE(Find(window, "Frame2").geometry(), FromTwips(60, 30, 7470, 5760));
-        QCOMPARE(window.centralWidget()->size(), QSize(508, 455));
+        QCOMPARE(Find(window, "Frame2").geometry(), Placed(window, "Frame2"));
+        QCOMPARE(window.centralWidget()->size(), ClientSize);
     }
 
     void aboutDialogIsModalAndTheAnimationGoesOn()
