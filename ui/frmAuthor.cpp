@@ -5,12 +5,16 @@
 #include "ui/ControlLayout.h"
 #include "ui/Controls.h"
 #include "ui/FormFont.h"
+#include "ui/WindowManagerHints.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -51,39 +55,87 @@ namespace {
         return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
     }
 
-    // Blue where it can be read on the scheme's window colour, as on every light one; otherwise blue
-    // moved towards the scheme's own text colour as far as it takes, so that a dark scheme gets a light
-    // blue.
-    QColor ReadableBlue(const QPalette& palette)
+    // The lowest contrast of COLOUR with any pixel of PICTURE.
+    double WorstContrast(const QColor& colour, const QImage& picture)
     {
-        const QColor background = palette.color(QPalette::Window);
-        const QColor text = palette.color(QPalette::WindowText);
+        double worst = 21;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                worst = std::min(worst, Contrast(colour, picture.pixelColor(x, y)));
+        return worst;
+    }
+
+    // Blue where it can be read on every pixel of BACKGROUND, as on every light scheme; otherwise blue
+    // moved towards white (or, on a light background, black) as far as it takes, so that a dark scheme
+    // gets a light blue.
+    QColor ReadableBlue(const QImage& background)
+    {
+        const QColor towards
+            = WorstContrast(White, background) >= WorstContrast(Black, background) ? White : Black;
         constexpr int Steps = 16;
         for (int step = 0; step < Steps; ++step) {
             auto mix = [step](int from, int to) { return from + (to - from) * step / Steps; };
-            const QColor caption(
-                mix(Blue.red(), text.red()), mix(Blue.green(), text.green()), mix(Blue.blue(), text.blue()));
-            if (Contrast(caption, background) >= ReadableContrast)
+            const QColor caption(mix(Blue.red(), towards.red()), mix(Blue.green(), towards.green()),
+                mix(Blue.blue(), towards.blue()));
+            if (WorstContrast(caption, background) >= ReadableContrast)
                 return caption;
         }
-        return text;
+        return towards;
     }
 
-    // A frame with a blue caption. The colour goes to the style alone, for styles that read the text
-    // colour and for those that read the palette: set on the frame, a palette would pass on to the
+    // A frame with a blue caption, readable on what lies under it: the face of the backdrop button, as
+    // the style paints it, gradient and all. The colour goes to the style alone, for styles that read the
+    // text colour and for those that read the palette: set on the frame, a palette would pass on to the
     // scroll bars inside, and every opening would then draw them afresh into the style's pixmap cache.
     class BlueCaptionFrame final : public QGroupBox {
     public:
-        using QGroupBox::QGroupBox;
+        BlueCaptionFrame(const QString& title, const QPushButton& backdrop, QWidget* parent)
+            : QGroupBox(title, parent)
+            , backdrop(backdrop)
+        {
+        }
 
     protected:
         void initStyleOption(QStyleOptionGroupBox* option) const override
         {
             QGroupBox::initStyleOption(option);
-            const QColor caption = ReadableBlue(option->palette);
+            const QRect label
+                = style()->subControlRect(QStyle::CC_GroupBox, option, QStyle::SC_GroupBoxLabel, this);
+            const QRect under(backdrop.mapFrom(parentWidget(), mapToParent(label.topLeft())), label.size());
+            const Face face { option->palette.cacheKey(), backdrop.palette().cacheKey(), style(), under };
+            if (face != captionFace) {
+                caption = ReadableBlue(BackdropFace(under));
+                captionFace = face;
+            }
             option->textColor = caption;
             option->palette.setColor(QPalette::WindowText, caption);
         }
+
+    private:
+        // What the caption colour was chosen for.
+        struct Face {
+            qint64 palette = 0;
+            qint64 backdropPalette = 0;
+            const QStyle* style = nullptr;
+            QRect area;
+            bool operator==(const Face&) const = default;
+        };
+
+        QImage BackdropFace(const QRect& area) const
+        {
+            QImage face(backdrop.size(), QImage::Format_RGB32);
+            face.fill(backdrop.palette().color(QPalette::Window));
+            QPainter painter(&face);
+            QStyleOptionButton option;
+            option.initFrom(&backdrop);
+            backdrop.style()->drawControl(QStyle::CE_PushButton, &option, &painter, &backdrop);
+            painter.end();
+            return face.copy(area);
+        }
+
+        const QPushButton& backdrop;
+        mutable Face captionFace;
+        mutable QColor caption;
     };
 
     // The whole text in that colour, given by its format rather than by the palette, whose text colour
@@ -147,9 +199,9 @@ frmAuthor::frmAuthor(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , Picture1(Named<QFrame>("Picture1", this))
     , Command1(Named<QPushButton>("Command1", Picture1))
-    , Frame1(Named<BlueCaptionFrame>("Frame1", "About the author", Picture1))
+    , Frame1(Named<BlueCaptionFrame>("Frame1", "About the author", *Command1, Picture1))
     , Text1(Named<QPlainTextEdit>("Text1", Frame1))
-    , Frame2(Named<BlueCaptionFrame>("Frame2", "Contacts", Picture1))
+    , Frame2(Named<BlueCaptionFrame>("Frame2", "Contacts", *Command1, Picture1))
     , Text2(Named<QPlainTextEdit>("Text2", Frame2))
     , cmdOk(Named<QPushButton>("cmdOk", "Bye ", Picture1))
 {
@@ -189,6 +241,7 @@ frmAuthor::frmAuthor(QWidget* parent)
     Text2->setFocus();
 
     connect(cmdOk, &QPushButton::clicked, this, &frmAuthor::cmdOk_Click);
+    OfferOnlyMoving(*this);
 }
 
 void frmAuthor::Frame1_MouseMove()
@@ -219,6 +272,13 @@ void frmAuthor::cmdOk_Click()
 
 void frmAuthor::reject()
 {
+}
+
+void frmAuthor::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        KeepNormalState(*this);
 }
 
 bool frmAuthor::eventFilter(QObject* watched, QEvent* event)

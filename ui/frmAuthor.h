@@ -33,6 +33,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void Highlight(QPlainTextEdit& blue, QPlainTextEdit& black);

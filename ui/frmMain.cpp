@@ -8,13 +8,18 @@
 #include "ui/FirstFrame.h"
 #include "ui/FormFont.h"
 #include "ui/PictureBoxWidget.h"
+#include "ui/WindowManagerHints.h"
 #include "ui/frmAuthor.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 namespace tamberlow {
@@ -113,6 +118,8 @@ frmMain::frmMain(
     connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
     connect(cmdClear, &QPushButton::clicked, this, &frmMain::cmdClear_Click);
     connect(mnuAuthor, &QAction::triggered, this, &frmMain::mnuAuthor_Click);
+    // F10 opens the menu bar, as on the desktops that follow GNOME's keys.
+    connect(new QShortcut(Qt::Key_F10, this), &QShortcut::activated, this, &frmMain::OpenMenuBar);
 
     Form_Load();
     AfterFirstFrame(*this, [this] { fatalErrors.Run([this] { animation.CopyBackground(); }); });
@@ -148,7 +155,40 @@ void frmMain::mnuAuthor_Click()
     // Shown without a loop of its own, so the click returns at once; each opening is a new dialog.
     auto* dialog = new frmAuthor(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    CentreOnOwnerFrame(*dialog, *this);
     dialog->show();
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    if (QApplication::activeModalWidget() != nullptr)
+        event->ignore();
+}
+
+void frmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        KeepNormalState(*this);
+    // A Wayland compositor may let the user minimise the dialog alone, and the program cannot undo it:
+    // going back to this window shows the dialog afresh, as a new window.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()
+        && QGuiApplication::platformName().startsWith("wayland")) {
+        if (QWidget* dialog = QApplication::activeModalWidget(); dialog != nullptr && dialog != this) {
+            dialog->hide();
+            dialog->show();
+        }
+    }
+}
+
+void frmMain::OpenMenuBar()
+{
+    // The menu bar enters its keyboard mode when Alt is pressed and released alone; F10 does the same.
+    // A press of Alt carries no modifier yet: the event reports Alt as held.
+    QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &release);
 }
 
 } // namespace tamberlow

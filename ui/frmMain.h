@@ -52,11 +52,19 @@ public slots:
     void cmdClear_Click();
     void mnuAuthor_Click();
 
+protected:
+    // While the About dialog is up the window takes no input, and so no close
+    // request either: not every platform holds them back for a modal dialog.
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     static Clock& TimeOfDay();
     static RandomSource& ProgramRandom();
 
     void Form_Load();
+    // The menu bar as releasing Alt alone leaves it: its item highlighted, the keys on the bar.
+    void OpenMenuBar();
 
     // A frame without a border, whose accessible interface can leave the hidden picture boxes out.
     QFrame* client;

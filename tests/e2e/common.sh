@@ -251,3 +251,33 @@ press() {
     shift
     xdo windowfocus --sync "$window" key "$@"
 }
+
+# Starts a Wayland compositor with Xwayland, as COMMAND... followed by the one
+# program it is to start; NAME names it in messages and its log. That command
+# writes down DISPLAY and XAUTHORITY as the compositor sets them for
+# its Xwayland, then waits; the compositor ends when it ends. Exports both.
+start_compositor() {
+    local name=$1 waiter
+    shift
+    # Xwayland listens in /tmp/.X11-unix only when the folder is as a desktop's
+    # start-up leaves it: sticky and writable by everyone.
+    if [ "$(stat -c %a /tmp/.X11-unix 2>/dev/null)" != 1777 ]; then
+        mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix \
+            || die "/tmp/.X11-unix should be a folder with mode 1777 for the compositor's Xwayland"
+    fi
+    printf '#!/bin/sh\nprintf "%%s\\n" "$$" "$DISPLAY" "${XAUTHORITY-}" >%q.part && mv %q.part %q && exec sleep infinity\n' \
+        "$work/xwayland" "$work/xwayland" "$work/xwayland" >"$work/report-display"
+    chmod +x "$work/report-display"
+    XDG_RUNTIME_DIR=$runtime "$@" "$work/report-display" >"$work/$name.log" 2>&1 &
+    started+=($!)
+    poll 20 test -s "$work/xwayland" || die "$name did not start its Xwayland: $(cat "$work/$name.log")"
+    { read -r waiter && read -r DISPLAY && read -r XAUTHORITY; } <"$work/xwayland"
+    started+=("$waiter")
+    export DISPLAY XAUTHORITY
+    [ -n "$DISPLAY" ] || die "$name set no DISPLAY: $(cat "$work/$name.log")"
+}
+
+# The property PROPERTY of WINDOW, as xprop prints it.
+property() { xprop -id "$1" "$2"; }
+allowed_actions() { property "$1" _NET_WM_ALLOWED_ACTIONS | grep _NET_WM_ACTION_; }
+has_state() { property "$1" _NET_WM_STATE | grep -qw "$2"; }

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 
 #include <algorithm>
@@ -51,43 +53,85 @@ double Contrast(QRgb one, QRgb other)
     return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
 }
 
-// What a piece of a widget shows: its commonest colour as the background, and the colour that stands
-// out most from it as the text.
+// What a piece of a widget shows: in each row its commonest colour as the background there, and the
+// colour that stands out most from those as the text. Its contrast is the lowest with any row's
+// background, so that a gradient behind the text counts at its worst.
 struct Shown {
     QRgb background;
     QRgb text;
+    QList<QRgb> rowBackgrounds;
 
-    [[nodiscard]] double contrast() const { return Contrast(text, background); }
+    [[nodiscard]] double contrast() const
+    {
+        double lowest = Contrast(text, background);
+        for (QRgb row : rowBackgrounds)
+            lowest = std::min(lowest, Contrast(text, row));
+        return lowest;
+    }
+    // On a mid-grey face only a pale blue reaches the contrast: a tenth of saturation still shows.
     [[nodiscard]] bool textIsBlue() const
     {
         const QColor colour(text);
-        return std::abs(colour.hsvHue() - 240) <= 20 && colour.hsvSaturation() >= 64;
+        return std::abs(colour.hsvHue() - 240) <= 20 && colour.hsvSaturation() >= 24;
     }
     [[nodiscard]] QString describe() const
     {
-        return QString("text %1 on %2, contrast %3")
-            .arg(text & 0xffffff, 6, 16, QChar('0'))
-            .arg(background & 0xffffff, 6, 16, QChar('0'))
+        auto hex = [](QRgb colour) { return QString("%1").arg(colour & 0xffffff, 6, 16, QChar('0')); };
+        QStringList rows;
+        for (QRgb row : rowBackgrounds)
+            rows << hex(row);
+        return QString("text %1 on %2 (rows: %3), contrast %4")
+            .arg(hex(text), hex(background), rows.join(' '))
             .arg(contrast(), 0, 'f', 2);
     }
 };
 
-Shown ShownIn(QWidget& widget, const QRect& part)
+template<class Colours> QRgb Commonest(const Colours& counts)
 {
-    const QImage image = widget.grab(part).toImage().convertToFormat(QImage::Format_RGB32);
+    return std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto one, auto other) {
+        return one.second < other.second;
+    })->first;
+}
+
+// The part of a window as it is painted, whatever lies under its controls.
+Shown ShownIn(QWidget& window, const QRect& part)
+{
+    const QImage image = window.grab(part).toImage().convertToFormat(QImage::Format_RGB32);
     QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+    QList<QRgb> rowBackgrounds;
+    for (int y = 0; y < image.height(); ++y) {
+        QHash<QRgb, int> row;
+        for (int x = 0; x < image.width(); ++x) {
             ++counts[image.pixel(x, y)];
-    const QRgb background
-        = std::max_element(counts.keyValueBegin(), counts.keyValueEnd(), [](auto one, auto other) {
-              return one.second < other.second;
-          })->first;
+            ++row[image.pixel(x, y)];
+        }
+        if (const QRgb background = Commonest(row); !rowBackgrounds.contains(background))
+            rowBackgrounds << background;
+    }
+    const QRgb background = Commonest(counts);
     QRgb text = background;
     for (auto [colour, count] : counts.asKeyValueRange())
         if (Contrast(colour, background) > Contrast(text, background))
             text = colour;
-    return { background, text };
+    return { background, text, rowBackgrounds };
+}
+
+// Where a control's caption is painted, in its window: a frame's label, or a button's face inside its
+// border.
+QRect CaptionOf(QWidget& control)
+{
+    QRect caption = control.rect().adjusted(3, 3, -3, -3);
+    if (auto* frame = qobject_cast<QGroupBox*>(&control)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        option.textAlignment = frame->alignment();
+        caption
+            = frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+    }
+    return { control.mapTo(control.window(), caption.topLeft()), caption.size() };
 }
 
 // Text that people with moderately low vision can read, at the windows' sizes.
@@ -99,7 +143,21 @@ class ColourSchemeTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QApplication::setPalette(DarkPalette()); }
+    // Run by in-colour-scheme, the test measures the scheme that desktop's platform theme gives; run
+    // alone, a dark palette whose buttons are as dark as the window.
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("TAMBERLOW_SCHEME_IS_DARK")) {
+            QApplication::setPalette(DarkPalette());
+            return;
+        }
+        const bool dark = qEnvironmentVariableIntValue("TAMBERLOW_SCHEME_IS_DARK") == 1;
+        const QPalette palette = QApplication::palette();
+        qInfo("Window %s, Button %s, style %s", qPrintable(palette.color(QPalette::Window).name()),
+            qPrintable(palette.color(QPalette::Button).name()), qPrintable(QApplication::style()->name()));
+        QVERIFY2((Luminance(palette.color(QPalette::Window).rgb()) < 0.2) == dark,
+            "the platform theme should have given the scheme's palette");
+    }
 
     void captionsAreReadable_data()
     {
@@ -132,12 +190,8 @@ private slots:
         QWidget& shownWindow = window == "frmMain" ? static_cast<QWidget&>(main) : dialog;
         shownWindow.show();
         QVERIFY(QTest::qWaitForWindowExposed(&shownWindow));
-        QWidget* shown = shownWindow.findChild<QWidget*>(control);
-        // A frame's caption runs along its top; a button's inside its border.
-        const QRect part = qobject_cast<QGroupBox*>(shown)
-            ? QRect(0, 0, shown->width(), shown->fontMetrics().height())
-            : shown->rect().adjusted(3, 3, -3, -3);
-        const Shown caption = ShownIn(*shown, part);
+        const Shown caption = ShownIn(shownWindow, CaptionOf(*shownWindow.findChild<QWidget*>(control)));
+        qInfo("%s %s: %s", qPrintable(window), qPrintable(control), qPrintable(caption.describe()));
         QVERIFY2(caption.contrast() >= Readable, qPrintable(caption.describe()));
         QVERIFY2(caption.textIsBlue() == blue, qPrintable(caption.describe()));
     }
@@ -169,7 +223,8 @@ private slots:
         }
         for (auto [name, blue] : { std::pair { "Text1", text1Blue }, std::pair { "Text2", text2Blue } }) {
             QWidget* viewport = dialog.findChild<QPlainTextEdit*>(name)->viewport();
-            const Shown text = ShownIn(*viewport, viewport->rect());
+            const Shown text
+                = ShownIn(dialog, QRect(viewport->mapTo(&dialog, QPoint(0, 0)), viewport->size()));
             const QString description = QString(name) + ": " + text.describe();
             QVERIFY2(Luminance(text.background) > 0.8, qPrintable(description));
             QVERIFY2(text.contrast() >= Readable, qPrintable(description));

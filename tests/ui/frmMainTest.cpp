@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using tamberlow::ControlPlacement;
 using tamberlow::frmAuthor;
@@ -336,6 +337,62 @@ private slots:
             qPrintable(QString("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
         QVERIFY(stampedBehind);
         QVERIFY(window.findChildren<frmAuthor*>().isEmpty());
+    }
+
+    void theMenuBarOpensFromTheKeyboard_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("F10") << Qt::Key_F10;
+        QTest::newRow("Alt alone") << Qt::Key_Alt;
+    }
+
+    void theMenuBarOpensFromTheKeyboard()
+    {
+        QFETCH(Qt::Key, key);
+        frmMain window(picture("back.jpg").toStdString());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyPress(focus, key, key == Qt::Key_Alt ? Qt::AltModifier : Qt::NoModifier);
+        QTest::keyRelease(focus, key);
+        QCOMPARE(window.menuBar()->activeAction(), &Find<QAction>(window, "mnuAuthor"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QPointer<frmAuthor> dialog = window.findChild<frmAuthor*>();
+        QVERIFY2(
+            dialog && dialog->isVisible(), "Return on the highlighted item should open the About dialog");
+        QTest::keyClick(&Find(*dialog, "cmdOk"), Qt::Key_Return);
+        QTRY_VERIFY(!dialog);
+    }
+
+    void closeRequestsWaitForTheDialog()
+    {
+        frmMain window(picture("back.jpg").toStdString());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        bool closedBehindTheDialog = true;
+        WithAboutDialog(window, [&](frmAuthor&) { closedBehindTheDialog = window.close(); });
+        QVERIFY2(!closedBehindTheDialog, "the main window should not close while the About dialog is up");
+        QVERIFY(window.isVisible());
+        QVERIFY2(window.close(), "the main window should close once the About dialog is gone");
+    }
+
+    void requestsToGrowAreUndone_data()
+    {
+        QTest::addColumn<Qt::WindowState>("state");
+        QTest::newRow("full screen") << Qt::WindowFullScreen;
+        QTest::newRow("maximised") << Qt::WindowMaximized;
+    }
+
+    void requestsToGrowAreUndone()
+    {
+        QFETCH(Qt::WindowState, state);
+        frmMain window(picture("back.jpg").toStdString());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect placed = window.geometry();
+        window.windowHandle()->setWindowStates(state);
+        QTRY_COMPARE(window.windowState(), Qt::WindowNoState);
+        QCOMPARE(window.geometry(), placed);
     }
 
     void aboutDialogOpensAfresh()
