@@ -2,18 +2,18 @@
 #include "engine/Bmp.h"
 
 #include "InChildProcess.h"
+#include "ReferencePictures.h"
 #include "engine/Error.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
 using namespace tamberlow;
+using namespace tamberlow::test;
 
 namespace {
 
@@ -73,12 +73,6 @@ struct Bitmap {
 Bytes TwoByTwoPixels()
 {
     return { 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 0, 0, 0 };
-}
-
-Bytes ReadFile(const std::string& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(stream), {} };
 }
 
 template<typename Change> Bitmap Made(Change change)
@@ -263,17 +257,7 @@ TEST(Bmp, ReadsRunLengthEncoding)
 TEST(Bmp, ReadsImageMagicksRunLengthEncoding)
 {
     const std::string folder = TAMBERLOW_TEST_DATA "/bmp/";
-    Surface surface = DecodeBmp(ReadFile(folder + "rle8.bmp"));
-    Bytes reference = ReadFile(folder + "rle8.ppm");
-    const std::string header
-        = "P6\n" + std::to_string(surface.width()) + " " + std::to_string(surface.height()) + "\n255\n";
-    ASSERT_EQ(std::string(reference.begin(), reference.begin() + std::ptrdiff_t(header.size())), header);
-    ASSERT_EQ(reference.size(), header.size() + std::size_t(surface.width() * surface.height()) * 3);
-    const std::uint8_t* sample = reference.data() + header.size();
-    for (int y = 0; y < surface.height(); ++y)
-        for (int x = 0; x < surface.width(); ++x, sample += 3)
-            ASSERT_EQ(surface.pixel(x, y), Rgb(sample[0], sample[1], sample[2]))
-                << "pixel (" << x << ", " << y << ")";
+    EXPECT_TRUE(SamePixels(DecodeBmp(ReadFile(folder + "rle8.bmp")), ReadNetpbm(folder + "rle8.ppm")));
 }
 
 TEST(Bmp, OS2CoreHeaderWithThreeBytePalette)
