@@ -182,15 +182,8 @@ TEST(Bmp, ReadsEveryDepthAndLayout)
             Put32(file, 14 + 44, 0x0000FF00);
             Put32(file, 14 + 48, 0x00FF0000);
         }
-        Surface surface = DecodeBmp(file);
-        int width = std::abs(test.bitmap.width);
-        ASSERT_EQ(surface.width(), width);
-        ASSERT_EQ(surface.height(), std::abs(test.bitmap.height));
-        for (std::size_t index = 0; index < test.expected.size(); ++index) {
-            int x = int(index) % width;
-            int y = int(index) / width;
-            EXPECT_EQ(surface.pixel(x, y), test.expected[index]) << "pixel (" << x << ", " << y << ")";
-        }
+        EXPECT_TRUE(SamePixels(
+            DecodeBmp(file), { std::abs(test.bitmap.width), std::abs(test.bitmap.height), test.expected }));
     }
 }
 
@@ -240,16 +233,10 @@ TEST(Bmp, ReadsRunLengthEncoding)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        Surface surface = DecodeBmp(test.bitmap.File());
-        int width = test.bitmap.width;
-        ASSERT_EQ(surface.width(), width);
-        ASSERT_EQ(surface.height(), std::abs(test.bitmap.height));
-        for (std::size_t index = 0; index < test.expected.size(); ++index) {
-            int x = int(index) % width;
-            int y = int(index) / width;
-            EXPECT_EQ(surface.pixel(x, y), FiveColours[test.expected[index]])
-                << "pixel (" << x << ", " << y << ") should be palette entry " << test.expected[index];
-        }
+        Image expected { test.bitmap.width, std::abs(test.bitmap.height), {} };
+        for (int entry : test.expected)
+            expected.pixels.push_back(FiveColours[entry]);
+        EXPECT_TRUE(SamePixels(DecodeBmp(test.bitmap.File()), expected));
     }
 }
 

@@ -62,6 +62,9 @@ inline std::string Describe(Pixel pixel)
 
 inline testing::AssertionResult SamePixels(const Surface& surface, const Image& expected)
 {
+    if (expected.pixels.size() != std::size_t(expected.width) * std::size_t(expected.height))
+        return testing::AssertionFailure() << "the expected picture holds " << expected.pixels.size()
+                                           << " pixels, not " << expected.width << " × " << expected.height;
     if (surface.width() != expected.width || surface.height() != expected.height)
         return testing::AssertionFailure()
             << "the picture is " << surface.width() << " × " << surface.height() << ", expected "
