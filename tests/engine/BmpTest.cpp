@@ -412,17 +412,12 @@ TEST(Bmp, RefusesDamagedRunLengthsBeforeAllocating)
 {
     Bytes file = RunLengths(4096, 4096, 8, { 0, 2, 0, 255, 0, 0 }).File();
     std::string reason = test::InChildProcess([&] {
-        switch (test::LimitAddressSpaceGrowth(std::size_t(32) << 20)) {
-        case test::AddressSpaceLimit::Refused:
-            return std::string("no limit");
-        case test::AddressSpaceLimit::NotApplied:
-            return std::string("limit not applied");
-        case test::AddressSpaceLimit::Applied:
-            break;
-        }
+        if (std::string notLimited = test::LimitAddressSpaceGrowth(std::size_t(32) << 20);
+            !notLimited.empty())
+            return notLimited;
         return DecodeError(file);
     });
-    if (reason == "limit not applied")
+    if (reason == test::LimitNotApplied)
         GTEST_SKIP() << "this system accepts a lower address-space limit without applying it, "
                         "so a picture too large for memory cannot be brought about here";
     EXPECT_EQ(
