@@ -158,8 +158,7 @@ namespace {
         } catch (const std::exception& error) {
             state.SkipWithError(error.what());
         }
-        if (!UseBlitKernels(BlitKernels::Avx2))
-            UseBlitKernels(BlitKernels::Portable);
+        UseBlitKernels(WidestBlitKernels());
     }
 
     void StampWithPainter(QPainter& painter, Place place, const QImage& mask, const QImage& sprite)

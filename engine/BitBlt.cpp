@@ -200,15 +200,7 @@ namespace {
         }
     }
 
-    BlitKernels WidestKernels()
-    {
-        for (BlitKernels kernels : { BlitKernels::Avx2, BlitKernels::Simd128 })
-            if (CanRun(kernels))
-                return kernels;
-        return BlitKernels::Portable;
-    }
-
-    std::array<RectKernel, 16> Kernels = KernelsOf(WidestKernels());
+    std::array<RectKernel, 16> Kernels = KernelsOf(WidestBlitKernels());
 
     constexpr TruthTable CopyTable = 0b1100;
     constexpr TruthTable KeepTable = 0b1010;
@@ -234,6 +226,14 @@ namespace {
     }
 
 } // namespace
+
+BlitKernels WidestBlitKernels()
+{
+    for (BlitKernels kernels : { BlitKernels::Avx2, BlitKernels::Simd128 })
+        if (CanRun(kernels))
+            return kernels;
+    return BlitKernels::Portable;
+}
 
 bool UseBlitKernels(BlitKernels kernels)
 {

@@ -9,6 +9,10 @@ namespace tamberlow {
 // Simd128, there whenever the module was built with them.
 enum class BlitKernels { Portable, Avx2, Simd128 };
 
+// The kernels the program runs: the widest this processor, or this build of the
+// WebAssembly module, has.
+[[nodiscard]] BlitKernels WidestBlitKernels();
+
 // Makes BitBlt run kernels from now on. False, changing nothing, when this
 // processor cannot run them.
 bool UseBlitKernels(BlitKernels kernels);

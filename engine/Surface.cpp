@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <sys/mman.h>
 
@@ -57,6 +58,10 @@ Surface Surface::Create(int width, int height)
 {
     if (width < 1 || height < 1)
         throw Error("A picture must be at least 1 x 1 pixels.");
+    // Where size_t has 32 bits, as in WebAssembly, a picture's bytes can be more than it counts.
+    if (std::uint64_t(width) * std::uint64_t(height)
+        > std::numeric_limits<std::size_t>::max() / sizeof(Pixel))
+        throw Error(NotEnoughMemoryFor(width, height));
     Pixel* pixels = AllocatePixels(std::size_t(width) * std::size_t(height));
     if (!pixels)
         throw Error(NotEnoughMemoryFor(width, height));

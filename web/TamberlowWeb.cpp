@@ -13,9 +13,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <emscripten/emscripten.h>
 #include <emscripten/heap.h>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>

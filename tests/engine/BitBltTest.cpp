@@ -85,11 +85,7 @@ protected:
         if (!UseBlitKernels(GetParam()))
             GTEST_SKIP() << "this processor cannot run these kernels";
     }
-    void TearDown() override
-    {
-        if (!UseBlitKernels(BlitKernels::Avx2) && !UseBlitKernels(BlitKernels::Simd128))
-            UseBlitKernels(BlitKernels::Portable);
-    }
+    void TearDown() override { UseBlitKernels(WidestBlitKernels()); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Kernels, BitBltKernels,

@@ -2,18 +2,18 @@
 #include "engine/Bmp.h"
 
 #include "InChildProcess.h"
+#include "ReferencePictures.h"
 #include "engine/Error.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
 using namespace tamberlow;
+using namespace tamberlow::test;
 
 namespace {
 
@@ -73,12 +73,6 @@ struct Bitmap {
 Bytes TwoByTwoPixels()
 {
     return { 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 0, 0, 0 };
-}
-
-Bytes ReadFile(const std::string& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(stream), {} };
 }
 
 template<typename Change> Bitmap Made(Change change)
@@ -188,15 +182,8 @@ TEST(Bmp, ReadsEveryDepthAndLayout)
             Put32(file, 14 + 44, 0x0000FF00);
             Put32(file, 14 + 48, 0x00FF0000);
         }
-        Surface surface = DecodeBmp(file);
-        int width = std::abs(test.bitmap.width);
-        ASSERT_EQ(surface.width(), width);
-        ASSERT_EQ(surface.height(), std::abs(test.bitmap.height));
-        for (std::size_t index = 0; index < test.expected.size(); ++index) {
-            int x = int(index) % width;
-            int y = int(index) / width;
-            EXPECT_EQ(surface.pixel(x, y), test.expected[index]) << "pixel (" << x << ", " << y << ")";
-        }
+        EXPECT_TRUE(SamePixels(
+            DecodeBmp(file), { std::abs(test.bitmap.width), std::abs(test.bitmap.height), test.expected }));
     }
 }
 
@@ -246,16 +233,10 @@ TEST(Bmp, ReadsRunLengthEncoding)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        Surface surface = DecodeBmp(test.bitmap.File());
-        int width = test.bitmap.width;
-        ASSERT_EQ(surface.width(), width);
-        ASSERT_EQ(surface.height(), std::abs(test.bitmap.height));
-        for (std::size_t index = 0; index < test.expected.size(); ++index) {
-            int x = int(index) % width;
-            int y = int(index) / width;
-            EXPECT_EQ(surface.pixel(x, y), FiveColours[test.expected[index]])
-                << "pixel (" << x << ", " << y << ") should be palette entry " << test.expected[index];
-        }
+        Image expected { test.bitmap.width, std::abs(test.bitmap.height), {} };
+        for (int entry : test.expected)
+            expected.pixels.push_back(FiveColours[entry]);
+        EXPECT_TRUE(SamePixels(DecodeBmp(test.bitmap.File()), expected));
     }
 }
 
@@ -263,17 +244,7 @@ TEST(Bmp, ReadsRunLengthEncoding)
 TEST(Bmp, ReadsImageMagicksRunLengthEncoding)
 {
     const std::string folder = TAMBERLOW_TEST_DATA "/bmp/";
-    Surface surface = DecodeBmp(ReadFile(folder + "rle8.bmp"));
-    Bytes reference = ReadFile(folder + "rle8.ppm");
-    const std::string header
-        = "P6\n" + std::to_string(surface.width()) + " " + std::to_string(surface.height()) + "\n255\n";
-    ASSERT_EQ(std::string(reference.begin(), reference.begin() + std::ptrdiff_t(header.size())), header);
-    ASSERT_EQ(reference.size(), header.size() + std::size_t(surface.width() * surface.height()) * 3);
-    const std::uint8_t* sample = reference.data() + header.size();
-    for (int y = 0; y < surface.height(); ++y)
-        for (int x = 0; x < surface.width(); ++x, sample += 3)
-            ASSERT_EQ(surface.pixel(x, y), Rgb(sample[0], sample[1], sample[2]))
-                << "pixel (" << x << ", " << y << ")";
+    EXPECT_TRUE(SamePixels(DecodeBmp(ReadFile(folder + "rle8.bmp")), ReadNetpbm(folder + "rle8.ppm")));
 }
 
 TEST(Bmp, OS2CoreHeaderWithThreeBytePalette)
@@ -441,17 +412,12 @@ TEST(Bmp, RefusesDamagedRunLengthsBeforeAllocating)
 {
     Bytes file = RunLengths(4096, 4096, 8, { 0, 2, 0, 255, 0, 0 }).File();
     std::string reason = test::InChildProcess([&] {
-        switch (test::LimitAddressSpaceGrowth(std::size_t(32) << 20)) {
-        case test::AddressSpaceLimit::Refused:
-            return std::string("no limit");
-        case test::AddressSpaceLimit::NotApplied:
-            return std::string("limit not applied");
-        case test::AddressSpaceLimit::Applied:
-            break;
-        }
+        if (std::string notLimited = test::LimitAddressSpaceGrowth(std::size_t(32) << 20);
+            !notLimited.empty())
+            return notLimited;
         return DecodeError(file);
     });
-    if (reason == "limit not applied")
+    if (reason == test::LimitNotApplied)
         GTEST_SKIP() << "this system accepts a lower address-space limit without applying it, "
                         "so a picture too large for memory cannot be brought about here";
     EXPECT_EQ(

@@ -51,14 +51,17 @@ inline std::string InChildProcess(const std::function<std::string()>& run)
     return text;
 }
 
-// What came of lowering the address-space limit. Some systems, qemu-user among
-// them, accept a lower limit without applying it, since it would bind the
-// emulator too: there running out of memory cannot be brought about.
-enum class AddressSpaceLimit { Applied, Refused, NotApplied };
+// What a child process that was to run out of memory gives back where lowering
+// its address-space limit was accepted but not applied. Some systems, qemu-user
+// among them, do so since the limit would bind the emulator too: there running
+// out of memory cannot be brought about.
+inline const std::string LimitNotApplied = "limit not applied";
 
 // Lets this process's address space grow by only headroom bytes from its size
-// now, for a child process that is to run out of memory.
-inline AddressSpaceLimit LimitAddressSpaceGrowth(std::size_t headroom)
+// now, for a child process that is to run out of memory. Empty when the limit
+// took; otherwise what the child is to give back in place of its result: "no
+// limit" where the system refused it, LimitNotApplied where it did not apply it.
+inline std::string LimitAddressSpaceGrowth(std::size_t headroom)
 {
     std::ifstream statm("/proc/self/statm");
     std::size_t pages = 0;
@@ -66,11 +69,11 @@ inline AddressSpaceLimit LimitAddressSpaceGrowth(std::size_t headroom)
     rlimit limit {};
     limit.rlim_cur = limit.rlim_max = pages * std::size_t(sysconf(_SC_PAGE_SIZE)) + headroom;
     if (setrlimit(RLIMIT_AS, &limit) != 0)
-        return AddressSpaceLimit::Refused;
+        return "no limit";
     rlimit applied {};
     if (getrlimit(RLIMIT_AS, &applied) != 0 || applied.rlim_cur != limit.rlim_cur)
-        return AddressSpaceLimit::NotApplied;
-    return AddressSpaceLimit::Applied;
+        return LimitNotApplied;
+    return {};
 }
 
 } // namespace tamberlow::test

@@ -2,6 +2,7 @@
 #include "engine/PictureLoader.h"
 
 #include "InChildProcess.h"
+#include "ReferencePictures.h"
 #include "engine/Bmp.h"
 #include "engine/Error.h"
 
@@ -17,7 +18,6 @@
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <pwd.h>
 #include <regex>
 #include <set>
@@ -32,6 +32,7 @@
 #include <jerror.h>
 
 using namespace tamberlow;
+using namespace tamberlow::test;
 
 namespace {
 
@@ -39,66 +40,6 @@ using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 const std::string JpegFolder = std::string(TAMBERLOW_TEST_DATA) + "/jpeg/";
-
-Bytes ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(stream), {} };
-}
-
-// A picture as plain pixels, apart from Surface, so that the references and the
-// transforms below owe nothing to the code under test.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<Pixel> pixels;
-
-    [[nodiscard]] Pixel at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + x]; }
-};
-
-// A PPM or PGM as djpeg writes it: "P6\n37 23\n255\n" and the samples.
-Image ReadNetpbm(const std::string& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    std::string magic;
-    int maximum = 0;
-    Image image;
-    stream >> magic >> image.width >> image.height >> maximum;
-    stream.get();
-    EXPECT_TRUE((magic == "P5" || magic == "P6") && maximum == 255) << path;
-    std::size_t channels = magic == "P6" ? 3 : 1;
-    Bytes samples(std::size_t(image.width) * std::size_t(image.height) * channels);
-    stream.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size()));
-    EXPECT_TRUE(stream) << path << " is shorter than its header says";
-    for (std::size_t at = 0; at < samples.size(); at += channels)
-        image.pixels.push_back(channels == 3 ? Rgb(samples[at], samples[at + 1], samples[at + 2])
-                                             : Rgb(samples[at], samples[at], samples[at]));
-    return image;
-}
-
-std::string Describe(Pixel pixel)
-{
-    return "(" + std::to_string(Red(pixel)) + ", " + std::to_string(Green(pixel)) + ", "
-        + std::to_string(Blue(pixel)) + ") with top byte " + std::to_string(pixel >> 24);
-}
-
-testing::AssertionResult SamePixels(const Surface& surface, const Image& expected)
-{
-    if (surface.width() != expected.width || surface.height() != expected.height)
-        return testing::AssertionFailure()
-            << "the picture is " << surface.width() << " × " << surface.height() << ", expected "
-            << expected.width << " × " << expected.height;
-    int differing = 0;
-    std::string first;
-    for (int y = 0; y < expected.height; ++y)
-        for (int x = 0; x < expected.width; ++x)
-            if (surface.pixel(x, y) != expected.at(x, y) && differing++ == 0)
-                first = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is "
-                    + Describe(surface.pixel(x, y)) + ", expected " + Describe(expected.at(x, y));
-    if (differing > 0)
-        return testing::AssertionFailure() << differing << " pixels differ; the first, " << first;
-    return testing::AssertionSuccess();
-}
 
 Image MirroredLeftToRight(const Image& in)
 {

@@ -305,24 +305,14 @@ extern "C" const char* __asan_default_options()
     return "allocator_may_return_null=1";
 }
 
-// What LoadBackgroundWithHeadroom returns where a lowered limit is accepted but
-// not applied, as under qemu-user, which keeps it from its own allocations.
-const std::string LimitNotApplied = "limit not applied";
-
 // LoadBackground in a child process whose address space may grow by only
-// headroom bytes: its error, "no error", or LimitNotApplied.
+// headroom bytes: its error, "no error", or why the limit did not take.
 std::string LoadBackgroundWithHeadroom(const std::filesystem::path& file, std::size_t headroom)
 {
     return test::InChildProcess([&] {
         Scene scene(Surface::Filled(480, 360, Black), file);
-        switch (test::LimitAddressSpaceGrowth(headroom)) {
-        case test::AddressSpaceLimit::Refused:
-            return std::string("no limit");
-        case test::AddressSpaceLimit::NotApplied:
-            return LimitNotApplied;
-        case test::AddressSpaceLimit::Applied:
-            break;
-        }
+        if (std::string notLimited = test::LimitAddressSpaceGrowth(headroom); !notLimited.empty())
+            return notLimited;
         try {
             scene.animation.LoadBackground();
         } catch (const Error& error) {
@@ -352,7 +342,7 @@ TEST(LoadBackground, RunningOutOfMemoryNamesTheFileAndTheSize)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const std::string message = LoadBackgroundWithHeadroom(file, test.headroom);
-        if (message == LimitNotApplied)
+        if (message == test::LimitNotApplied)
             GTEST_SKIP() << "this system accepts a lower address-space limit without applying it, "
                             "so running out of memory cannot be brought about here";
         EXPECT_EQ(message, test.message);

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "engine/Surface.h"
 
+#include "engine/Error.h"
+
+#include <cstddef>
 #include <gtest/gtest.h>
+#include <string>
 #include <utility>
 
 using namespace tamberlow;
@@ -36,4 +40,18 @@ TEST(Surface, AMovedFromSurfaceIsEmpty)
     assigned = std::move(constructed);
     EXPECT_TRUE(assigned == red);
     ExpectEmpty(constructed);
+}
+
+// 65,536 × 65,536 pixels of four bytes are 2^34 bytes, which a 32-bit size_t
+// would take for none at all.
+TEST(Surface, APictureLargerThanTheAddressSpaceIsRefused)
+{
+    if (sizeof(std::size_t) > 4)
+        GTEST_SKIP() << "a 64-bit size_t counts the bytes of any picture";
+    try {
+        (void)Surface::Create(65536, 65536);
+        ADD_FAILURE() << "a 65536 × 65536 surface was made";
+    } catch (const Error& error) {
+        EXPECT_EQ(std::string(error.what()), "there is not enough memory for a 65536 × 65536 picture");
+    }
 }

@@ -171,8 +171,8 @@ private slots:
         QTest::addColumn<QString>("report");
         // A draw far outside [0, 1) puts the stamp out of the range of a place.
         QTest::newRow("a stamp out of range") << Draw([] { return 1e30f; }) << "";
-        QTest::newRow("out of memory") << Draw([]() -> float { throw std::bad_alloc(); })
-                                       << QString("Tamberlow has run out of memory.");
+        QTest::newRow("out of memory")
+            << Draw([]() -> float { throw std::bad_alloc(); }) << QString("Tamberlow has run out of memory.");
     }
 
     // Through the main window's own timer: the first failing stamp is reported once, on
