@@ -2,11 +2,13 @@
 // The baseline for Tamberlow's start-up time: a plain Qt Widgets program that
 // shows the same window, built from Qt's own widgets alone. It has the same
 // title, icon, menu bar, frames, buttons and size, and shows the background
-// picture as Qt itself reads it.
+// picture as Qt itself reads it. As Tamberlow does, it reads and sets the icon
+// only once the window has painted its first frame.
 //
 // plain-window BACKGROUND ICON...
 
 #include <QApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -16,8 +18,36 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 #include <cstdio>
+#include <functional>
+
+namespace {
+
+// Sets the icon once the window's first paint is done: a zero timer fires after that paint is flushed.
+class IconAfterFirstPaint final : public QObject {
+public:
+    IconAfterFirstPaint(QWidget& window, std::function<void()> setIcon)
+        : setIcon(std::move(setIcon))
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, setIcon);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> setIcon;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,11 +56,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s BACKGROUND ICON...\n", argv[0]);
         return 2;
     }
-    QIcon icon;
-    for (int i = 2; i < argc; ++i)
-        icon.addFile(QString::fromLocal8Bit(argv[i]));
-    QApplication::setWindowIcon(icon);
-
     QMainWindow window;
     window.setWindowTitle("Tamberlow");
     window.menuBar()->addAction("About The Author");
@@ -56,6 +81,12 @@ int main(int argc, char** argv)
     window.move(QStyle::alignedRect(
         Qt::LeftToRight, Qt::AlignCenter, window.size(), QApplication::primaryScreen()->availableGeometry())
                     .topLeft());
+    IconAfterFirstPaint iconLater(window, [&] {
+        QIcon icon;
+        for (int i = 2; i < argc; ++i)
+            icon.addFile(QString::fromLocal8Bit(argv[i]));
+        QApplication::setWindowIcon(icon);
+    });
     window.show();
     return QApplication::exec();
 }

@@ -118,9 +118,9 @@ namespace {
 
     constexpr auto AllTables = std::make_integer_sequence<TruthTable, 16>();
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
     // The same loops built for AVX2, taken when the processor has it: the shipped
-    // program stays runnable on any x86-64 yet uses the wider vectors where they exist.
+    // program stays runnable on any x86 yet uses the wider vectors where they exist.
     template<TruthTable Table>
     __attribute__((target("avx2"))) void CombineRectAvx2(Pixel* destination, std::ptrdiff_t destinationPitch,
         const Pixel* source, std::ptrdiff_t sourcePitch, std::size_t width, int height) noexcept
@@ -187,7 +187,7 @@ namespace {
     std::array<RectKernel, 16> KernelsOf(BlitKernels kernels)
     {
         switch (kernels) {
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
         case BlitKernels::Avx2:
             return Avx2Kernels(AllTables);
 #endif

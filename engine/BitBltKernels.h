@@ -3,10 +3,11 @@
 
 namespace tamberlow {
 
-// For the tests alone: which build of its loops BitBlt runs. The program takes
-// the widest the processor has, once at start-up; the tests run each in turn,
-// since the machines they run on all have AVX2. In WebAssembly the vectors are
-// Simd128, there whenever the module was built with them.
+// Which build of its loops BitBlt runs, for the tests and the benchmarks to
+// choose: the program itself takes the widest the processor has, once at
+// start-up. The tests run each in turn, since the machines they run on all have
+// AVX2; the benchmarks time the portable loops beside the widest. In WebAssembly
+// the vectors are Simd128, there whenever the module was built with them.
 enum class BlitKernels { Portable, Avx2, Simd128 };
 
 // The kernels the program runs: the widest this processor, or this build of the

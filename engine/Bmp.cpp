@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <optional>
 #include <string>
 
 namespace tamberlow {
@@ -15,12 +16,38 @@ namespace tamberlow {
 namespace {
 
     constexpr std::size_t FileHeaderSize = 14;
-    constexpr std::uint32_t CoreHeaderSize = 12;
-    constexpr std::uint32_t InfoHeaderSize = 40;
-    // OS/2 2.x headers run from 16 to 64 bytes; the fields a shorter one leaves
-    // out are zero.
+
+    // The kinds of information header, which a file tells apart by its size alone:
+    // OS/2 1.x's core header; OS/2 2.x's; and Windows's, the 40-byte one and its
+    // versions 2 to 5, which add the bit-field masks (from version 2 on) and colour
+    // space fields to it.
+    enum class HeaderKind { Core, Os2, Info, V2, V3, V4, V5 };
+
+    struct HeaderSize {
+        HeaderKind kind;
+        std::uint32_t size;
+    };
+    constexpr HeaderSize HeaderSizes[] = { { HeaderKind::Core, 12 }, { HeaderKind::Info, 40 },
+        { HeaderKind::V2, 52 }, { HeaderKind::V3, 56 }, { HeaderKind::V4, 108 }, { HeaderKind::V5, 124 } };
+    // OS/2 2.x headers run from 16 to 64 bytes, every size that is no other kind's;
+    // the fields a shorter one leaves out are zero.
     constexpr std::uint32_t SmallestOs2HeaderSize = 16;
     constexpr std::uint32_t LargestOs2HeaderSize = 64;
+
+    // The red, green and blue masks, 4 bytes each: at this offset in the headers
+    // from version 2 on, right after a 40-byte header.
+    constexpr std::size_t MasksInHeader = 40;
+    constexpr std::size_t MasksSize = 12;
+
+    std::optional<HeaderKind> KindOfHeader(std::uint32_t size)
+    {
+        for (const HeaderSize& known : HeaderSizes)
+            if (known.size == size)
+                return known.kind;
+        if (size >= SmallestOs2HeaderSize && size <= LargestOs2HeaderSize)
+            return HeaderKind::Os2;
+        return std::nullopt;
+    }
 
     enum Compression : std::uint32_t {
         Uncompressed = 0,
@@ -77,11 +104,14 @@ namespace {
     };
 
     struct Format {
+        HeaderKind kind = HeaderKind::Info;
+        std::uint32_t headerSize = 0;
         int width = 0;
         int height = 0;
         bool topDown = false;
         int bitsPerPixel = 0;
         std::uint32_t compression = Uncompressed;
+        std::uint32_t coloursUsed = 0;
         std::array<Channel, 3> channels; // red, green, blue, for 16 and 32 bits
         std::array<Pixel, 256> palette {};
         std::size_t paletteSize = 0;
@@ -108,31 +138,65 @@ namespace {
         return { MakeChannel(red, bits), MakeChannel(green, bits), MakeChannel(blue, bits) };
     }
 
-    // Reads the headers and the palette, checking every field the pixels depend on.
-    Format ReadFormat(
+    // The file header: where the pixel data starts. Its file-size field is not
+    // read: common writers fill it wrongly, and the pixel offset and the data
+    // actually present are what matter.
+    std::size_t ReadFileHeader(std::span<const std::uint8_t> bytes)
+    {
+        if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
+            throw Error("it is not a bitmap file: it does not start with \"BM\"");
+        if (bytes.size() < FileHeaderSize)
+            throw Error("the bitmap header is truncated");
+        return U32(bytes, 10);
+    }
+
+    // Whether pixels of the format's depth can be coded with its compression,
+    // under its kind of header.
+    void CheckCoding(const Format& format)
+    {
+        int bits = format.bitsPerPixel;
+        bool os2 = format.kind == HeaderKind::Os2;
+        if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+            throw Error(
+                "the bitmap has " + std::to_string(bits) + " bits per pixel, which is not a valid depth");
+        if (format.kind == HeaderKind::Core && (bits == 16 || bits == 32))
+            throw Error("an OS/2 bitmap cannot have " + std::to_string(bits) + " bits per pixel");
+        std::uint32_t compression = format.compression;
+        if (compression != Uncompressed && compression != Rle8 && compression != Rle4
+            && (compression != BitFields || os2))
+            throw Error("compression method " + std::to_string(compression)
+                + CompressionName(compression, os2) + " is not supported");
+        if (compression == BitFields && bits != 16 && bits != 32)
+            throw Error("bit-field compression does not go with " + std::to_string(bits) + " bits per pixel");
+        if ((compression == Rle8 && bits != 8) || (compression == Rle4 && bits != 4))
+            throw Error(std::string(compression == Rle8 ? "8" : "4")
+                + "-bit run-length encoding does not go with " + std::to_string(bits) + " bits per pixel");
+    }
+
+    // The information header after the file header, with every field the pixels
+    // depend on checked: its kind, the picture's size, depth and compression.
+    Format ReadInfoHeader(
         std::span<const std::uint8_t> bytes, std::size_t pixelOffset, std::int64_t physicalMemory)
     {
         if (bytes.size() < FileHeaderSize + 4)
             throw Error("the bitmap header is truncated");
-        std::uint32_t headerSize = U32(bytes, FileHeaderSize);
-        bool core = headerSize == CoreHeaderSize;
-        bool windows = headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108
-            || headerSize == 124;
-        bool os2 = !windows && headerSize >= SmallestOs2HeaderSize && headerSize <= LargestOs2HeaderSize;
-        if (!core && !windows && !os2)
-            throw Error("a bitmap information header of " + std::to_string(headerSize)
+        Format format;
+        format.headerSize = U32(bytes, FileHeaderSize);
+        std::optional<HeaderKind> kind = KindOfHeader(format.headerSize);
+        if (!kind)
+            throw Error("a bitmap information header of " + std::to_string(format.headerSize)
                 + " bytes is not a kind this program reads");
-        if (bytes.size() - FileHeaderSize < headerSize)
+        format.kind = *kind;
+        if (bytes.size() - FileHeaderSize < format.headerSize)
             throw Error("the bitmap header is truncated");
-        std::span<const std::uint8_t> header = bytes.subspan(FileHeaderSize, headerSize);
+        std::span<const std::uint8_t> header = bytes.subspan(FileHeaderSize, format.headerSize);
         if (pixelOffset > bytes.size())
             throw Error("the pixel data starts beyond the end of the file");
 
-        Format format;
+        bool core = format.kind == HeaderKind::Core;
         std::int64_t width = 0;
         std::int64_t height = 0;
         std::uint32_t planes = 0;
-        std::uint32_t coloursUsed = 0;
         auto fieldOrZero = [&](std::size_t at) { return at + 4 <= header.size() ? U32(header, at) : 0; };
         if (core) {
             width = U16(header, 4);
@@ -145,7 +209,7 @@ namespace {
             planes = U16(header, 12);
             format.bitsPerPixel = U16(header, 14);
             format.compression = fieldOrZero(16);
-            coloursUsed = fieldOrZero(32);
+            format.coloursUsed = fieldOrZero(32);
         }
         if (planes != 1)
             throw Error("the bitmap has " + std::to_string(planes) + " colour planes; it must have 1");
@@ -154,33 +218,26 @@ namespace {
             "bitmap", width, format.topDown ? -height : height, std::int64_t(bytes.size()), physicalMemory);
         format.width = int(width);
         format.height = int(format.topDown ? -height : height);
+        CheckCoding(format);
+        return format;
+    }
 
+    // The colour channels of 16- and 32-bit pixels: bit fields from the masks, or
+    // the default 5-5-5 and 8-8-8. Gives where the palette would start, after the
+    // header and the masks that follow a 40-byte header.
+    std::size_t ReadMasks(std::span<const std::uint8_t> bytes, Format& format)
+    {
         int bits = format.bitsPerPixel;
-        if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-            throw Error(
-                "the bitmap has " + std::to_string(bits) + " bits per pixel, which is not a valid depth");
-        if (core && (bits == 16 || bits == 32))
-            throw Error("an OS/2 bitmap cannot have " + std::to_string(bits) + " bits per pixel");
-        std::uint32_t compression = format.compression;
-        if (compression != Uncompressed && compression != Rle8 && compression != Rle4
-            && (compression != BitFields || os2))
-            throw Error("compression method " + std::to_string(compression)
-                + CompressionName(compression, os2) + " is not supported");
-        if (compression == BitFields && bits != 16 && bits != 32)
-            throw Error("bit-field compression does not go with " + std::to_string(bits) + " bits per pixel");
-        if ((compression == Rle8 && bits != 8) || (compression == Rle4 && bits != 4))
-            throw Error(std::string(compression == Rle8 ? "8" : "4")
-                + "-bit run-length encoding does not go with " + std::to_string(bits) + " bits per pixel");
-
-        std::size_t tableStart = FileHeaderSize + headerSize;
-        if (compression == BitFields) {
-            // Version 4 and 5 headers hold the masks; a 40-byte header is followed by them.
-            std::span<const std::uint8_t> masks = header.subspan(std::min<std::size_t>(40, header.size()));
-            if (headerSize == InfoHeaderSize) {
-                if (bytes.size() - tableStart < 12)
+        std::size_t tableStart = FileHeaderSize + format.headerSize;
+        if (format.compression == BitFields) {
+            std::span<const std::uint8_t> masks;
+            if (format.kind == HeaderKind::Info) {
+                if (bytes.size() - tableStart < MasksSize)
                     throw Error("the bitmap's bit-field masks are truncated");
-                masks = bytes.subspan(tableStart, 12);
-                tableStart += 12;
+                masks = bytes.subspan(tableStart, MasksSize);
+                tableStart += MasksSize;
+            } else {
+                masks = bytes.subspan(FileHeaderSize + MasksInHeader, MasksSize);
             }
             format.channels = MakeChannels(U32(masks, 0), U32(masks, 4), U32(masks, 8), bits);
         } else if (bits == 16) {
@@ -188,25 +245,34 @@ namespace {
         } else if (bits == 32) {
             format.channels = MakeChannels(0xFF0000, 0xFF00, 0xFF, bits);
         }
+        return tableStart;
+    }
 
-        if (bits <= 8) {
-            std::size_t maximum = std::size_t(1) << bits;
-            if (coloursUsed > maximum)
-                throw Error("the bitmap's palette has " + std::to_string(coloursUsed) + " colours, more than "
-                    + std::to_string(maximum) + " for " + std::to_string(bits) + " bits per pixel");
-            format.paletteSize = coloursUsed == 0 ? maximum : coloursUsed;
-            std::size_t entrySize = core ? 3 : 4;
-            if (pixelOffset < tableStart || (pixelOffset - tableStart) / entrySize < format.paletteSize)
-                throw Error("the bitmap's palette of " + std::to_string(format.paletteSize)
-                    + " colours does not fit before its pixel data");
-            for (std::size_t index = 0; index < format.paletteSize; ++index) {
-                std::size_t entry = tableStart + index * entrySize;
-                format.palette[index] = Rgb(bytes[entry + 2], bytes[entry + 1], bytes[entry]);
-            }
-        } else if (pixelOffset < tableStart) {
-            throw Error("the bitmap's pixel data starts inside its header");
+    // The palette of pictures of up to 8 bits a pixel, from tableStart up to the
+    // pixel data: 3 bytes a colour after a core header, 4 after the others.
+    void ReadPalette(
+        std::span<const std::uint8_t> bytes, std::size_t tableStart, std::size_t pixelOffset, Format& format)
+    {
+        int bits = format.bitsPerPixel;
+        if (bits > 8) {
+            if (pixelOffset < tableStart)
+                throw Error("the bitmap's pixel data starts inside its header");
+            return;
         }
-        return format;
+        std::size_t maximum = std::size_t(1) << bits;
+        if (format.coloursUsed > maximum)
+            throw Error("the bitmap's palette has " + std::to_string(format.coloursUsed)
+                + " colours, more than " + std::to_string(maximum) + " for " + std::to_string(bits)
+                + " bits per pixel");
+        format.paletteSize = format.coloursUsed == 0 ? maximum : format.coloursUsed;
+        std::size_t entrySize = format.kind == HeaderKind::Core ? 3 : 4;
+        if (pixelOffset < tableStart || (pixelOffset - tableStart) / entrySize < format.paletteSize)
+            throw Error("the bitmap's palette of " + std::to_string(format.paletteSize)
+                + " colours does not fit before its pixel data");
+        for (std::size_t index = 0; index < format.paletteSize; ++index) {
+            std::size_t entry = tableStart + index * entrySize;
+            format.palette[index] = Rgb(bytes[entry + 2], bytes[entry + 1], bytes[entry]);
+        }
     }
 
     Pixel PaletteColour(const Format& format, unsigned index)
@@ -348,39 +414,40 @@ namespace {
         return surface;
     }
 
+    // The pixels of an uncompressed bitmap, rows padded to 32 bits.
+    Surface DecodeRows(const Format& format, std::span<const std::uint8_t> data)
+    {
+        std::uint64_t rowBits = std::uint64_t(format.width) * std::uint64_t(format.bitsPerPixel);
+        std::uint64_t stride = (rowBits + 31) / 32 * 4;
+        // The last row's padding is never read, so it may be missing.
+        std::uint64_t needed = stride * std::uint64_t(format.height - 1) + (rowBits + 7) / 8;
+        std::uint64_t present = data.size();
+        if (present < needed)
+            throw Error("the pixel data is truncated: " + std::to_string(format.width) + " × "
+                + std::to_string(format.height) + " pixels at " + std::to_string(format.bitsPerPixel)
+                + " bits need " + std::to_string(needed) + " bytes, and the file holds "
+                + std::to_string(present) + " after the pixel offset");
+
+        Surface surface = Surface::Create(format.width, format.height);
+        for (int y = 0; y < format.height; ++y) {
+            int fileRow = format.topDown ? y : format.height - 1 - y;
+            DecodeRow(format, data.data() + std::size_t(fileRow) * stride, surface.scanline(y));
+        }
+        return surface;
+    }
+
 } // namespace
 
 Surface DecodeBmp(std::span<const std::uint8_t> bytes, std::int64_t physicalMemory)
 {
-    if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
-        throw Error("it is not a bitmap file: it does not start with \"BM\"");
-    if (bytes.size() < FileHeaderSize)
-        throw Error("the bitmap header is truncated");
-    // The file-size field at offset 2 is not read: common writers fill it wrongly,
-    // and the pixel offset and the data actually present are what matter.
-    std::size_t pixelOffset = U32(bytes, 10);
-    Format format = ReadFormat(bytes, pixelOffset, physicalMemory);
+    std::size_t pixelOffset = ReadFileHeader(bytes);
+    Format format = ReadInfoHeader(bytes, pixelOffset, physicalMemory);
+    std::size_t tableStart = ReadMasks(bytes, format);
+    ReadPalette(bytes, tableStart, pixelOffset, format);
+    std::span<const std::uint8_t> pixels = bytes.subspan(pixelOffset);
     if (format.compression == Rle8 || format.compression == Rle4)
-        return DecodeRunLengths(format, bytes.subspan(pixelOffset));
-
-    std::uint64_t rowBits = std::uint64_t(format.width) * std::uint64_t(format.bitsPerPixel);
-    std::uint64_t stride = (rowBits + 31) / 32 * 4;
-    // The last row's padding is never read, so it may be missing.
-    std::uint64_t needed = stride * std::uint64_t(format.height - 1) + (rowBits + 7) / 8;
-    std::uint64_t present = bytes.size() - pixelOffset;
-    if (present < needed)
-        throw Error("the pixel data is truncated: " + std::to_string(format.width) + " × "
-            + std::to_string(format.height) + " pixels at " + std::to_string(format.bitsPerPixel)
-            + " bits need " + std::to_string(needed) + " bytes, and the file holds " + std::to_string(present)
-            + " after the pixel offset");
-
-    Surface surface = Surface::Create(format.width, format.height);
-    const std::uint8_t* pixels = bytes.data() + pixelOffset;
-    for (int y = 0; y < format.height; ++y) {
-        int fileRow = format.topDown ? y : format.height - 1 - y;
-        DecodeRow(format, pixels + std::size_t(fileRow) * stride, surface.scanline(y));
-    }
-    return surface;
+        return DecodeRunLengths(format, pixels);
+    return DecodeRows(format, pixels);
 }
 
 } // namespace tamberlow

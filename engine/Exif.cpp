@@ -60,15 +60,12 @@ namespace {
 
 } // namespace
 
-bool IsExifBlock(std::span<const std::uint8_t> app1)
+std::optional<int> ExifOrientation(std::span<const std::uint8_t> app1)
 {
-    return app1.size() >= ExifSignature.size()
-        && std::equal(ExifSignature.begin(), ExifSignature.end(), app1.begin());
-}
-
-int ExifOrientation(std::span<const std::uint8_t> exif)
-{
-    return IsExifBlock(exif) ? TiffOrientation(exif.subspan(ExifSignature.size())) : 1;
+    if (app1.size() < ExifSignature.size()
+        || !std::equal(ExifSignature.begin(), ExifSignature.end(), app1.begin()))
+        return std::nullopt;
+    return TiffOrientation(app1.subspan(ExifSignature.size()));
 }
 
 } // namespace tamberlow

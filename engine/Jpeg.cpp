@@ -3,6 +3,8 @@
 
 #include "engine/Error.h"
 #include "engine/Exif.h"
+#include "engine/NumberFormat.h"
+#include "engine/Orientation.h"
 #include "engine/PictureLimits.h"
 
 #include <algorithm>
@@ -11,7 +13,8 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <optional>
+#include <span>
 #include <string>
 
 // jpeglib.h needs FILE and size_t declared first, jerror.h the version it gives.
@@ -309,32 +312,12 @@ namespace {
     // The orientation in the first Exif block among the APP1 segments libjpeg kept.
     int Orientation(const jpeg_decompress_struct& info)
     {
-        for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next) {
-            std::span<const std::uint8_t> data(marker->data, marker->data_length);
-            if (marker->marker == JPEG_APP0 + 1 && IsExifBlock(data))
-                return ExifOrientation(data);
-        }
+        for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next)
+            if (marker->marker == JPEG_APP0 + 1)
+                if (std::optional<int> orientation = ExifOrientation({ marker->data, marker->data_length }))
+                    return *orientation;
         return 1;
     }
-
-    // Where stored pixel (x, y) goes for the picture to stand upright, for each
-    // Exif orientation: to (y, x) when the sides swap, else to (x, y), x counted
-    // from the stored right and y from the stored bottom where the flags say so.
-    struct Placement {
-        bool swapsSides;
-        bool reversesX;
-        bool reversesY;
-    };
-    constexpr Placement Placements[] = {
-        { false, false, false }, // 1: upright
-        { false, true, false }, // 2: mirrored left to right
-        { false, true, true }, // 3: turned half round
-        { false, false, true }, // 4: mirrored top to bottom
-        { true, false, false }, // 5: transposed
-        { true, false, true }, // 6: to be turned a quarter clockwise
-        { true, true, true }, // 7: transversed
-        { true, true, false }, // 8: to be turned a quarter anticlockwise
-    };
 
     // As djpeg writes a CMYK JPEG as RGB. The values are those of an Adobe JPEG,
     // stored inverted, so each channel is the colour times black, rounded; in
@@ -351,104 +334,31 @@ namespace {
                 = Rgb(InkTimesBlack(in[0], in[3]), InkTimesBlack(in[1], in[3]), InkTimesBlack(in[2], in[3]));
     }
 
-    // libjpeg's rows are read a batch at a time.
-    constexpr JDIMENSION BatchRows = 16;
-
-    // Four pixels side by side, for turning squares of 4 x 4 over at once.
-    using FourPixels = Pixel __attribute__((vector_size(4 * sizeof(Pixel))));
-
-    FourPixels LoadFour(const Pixel* at)
+    // Reads every row into upright, a batch at a time; CMYK rows pass through a
+    // buffer of libjpeg's own.
+    void ReadPixels(jpeg_decompress_struct& info, UprightRows& upright, bool inks)
     {
-        FourPixels four;
-        std::memcpy(&four, at, sizeof four);
-        return four;
-    }
-
-    void StoreFour(Pixel* at, FourPixels four)
-    {
-        std::memcpy(at, &four, sizeof four);
-    }
-
-    // Stored rows first to first + count - 1, of pixels in strip, become parts of
-    // the upright picture's rows, each stored column a run of count pixels: in
-    // squares of 4 x 4 pixels, and one pixel at a time where a square does not fit.
-    void PlaceAsColumns(
-        const JSAMPARRAY strip, JDIMENSION first, JDIMENSION count, Placement placement, Surface& upright)
-    {
-        int storedWidth = upright.height();
-        int storedHeight = upright.width();
-        int rowCount = int(count);
-        // The stored rows in the order their pixels take in each upright row.
-        std::array<const Pixel*, BatchRows> rows {};
-        for (int index = 0; index < rowCount; ++index)
-            rows[std::size_t(index)]
-                = reinterpret_cast<const Pixel*>(strip[placement.reversesY ? rowCount - 1 - index : index]);
-        int start = placement.reversesY ? storedHeight - int(first) - rowCount : int(first);
-        auto uprightRow
-            = [&](int x) { return upright.scanline(placement.reversesX ? storedWidth - 1 - x : x) + start; };
-        int squareRows = rowCount / 4 * 4;
-        int x = 0;
-        for (; x + 4 <= storedWidth; x += 4) {
-            Pixel* out[4] = { uprightRow(x), uprightRow(x + 1), uprightRow(x + 2), uprightRow(x + 3) };
-            for (int row = 0; row < squareRows; row += 4) {
-                FourPixels a = LoadFour(rows[std::size_t(row)] + x);
-                FourPixels b = LoadFour(rows[std::size_t(row) + 1] + x);
-                FourPixels c = LoadFour(rows[std::size_t(row) + 2] + x);
-                FourPixels d = LoadFour(rows[std::size_t(row) + 3] + x);
-                FourPixels ab01 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
-                FourPixels ab23 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
-                FourPixels cd01 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
-                FourPixels cd23 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
-                StoreFour(out[0] + row, __builtin_shufflevector(ab01, cd01, 0, 1, 4, 5));
-                StoreFour(out[1] + row, __builtin_shufflevector(ab01, cd01, 2, 3, 6, 7));
-                StoreFour(out[2] + row, __builtin_shufflevector(ab23, cd23, 0, 1, 4, 5));
-                StoreFour(out[3] + row, __builtin_shufflevector(ab23, cd23, 2, 3, 6, 7));
-            }
-            for (int row = squareRows; row < rowCount; ++row)
-                for (int column = 0; column < 4; ++column)
-                    out[column][row] = rows[std::size_t(row)][x + column];
-        }
-        for (; x < storedWidth; ++x) {
-            Pixel* out = uprightRow(x);
-            for (int row = 0; row < rowCount; ++row)
-                out[row] = rows[std::size_t(row)][x];
-        }
-    }
-
-    // Reads every row into upright as placement says. Rows that stay rows are
-    // written in place; CMYK rows, and rows that become columns, pass through
-    // buffers of libjpeg's own, a batch of rows at a time.
-    void ReadPixels(jpeg_decompress_struct& info, Surface& upright, Placement placement, bool inks)
-    {
-        auto common = reinterpret_cast<j_common_ptr>(&info);
+        constexpr auto BatchRows = JDIMENSION(UprightRows::BatchRows);
         JDIMENSION width = info.output_width;
         JDIMENSION height = info.output_height;
-        JSAMPARRAY inkRows
-            = inks ? (*info.mem->alloc_sarray)(common, JPOOL_IMAGE, width * 4, BatchRows) : nullptr;
-        JSAMPARRAY strip = placement.swapsSides
-            ? (*info.mem->alloc_sarray)(common, JPOOL_IMAGE, width * JDIMENSION(sizeof(Pixel)), BatchRows)
-            : nullptr;
+        JSAMPARRAY inkRows = inks ? (*info.mem->alloc_sarray)(
+                                 reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, width * 4, BatchRows)
+                                  : nullptr;
         JSAMPROW pixelRows[BatchRows];
         while (info.output_scanline < height) {
             JDIMENSION first = info.output_scanline;
             JDIMENSION count = std::min(BatchRows, height - first);
-            for (JDIMENSION row = 0; row < count; ++row) {
-                JDIMENSION y = placement.reversesY ? height - 1 - (first + row) : first + row;
-                pixelRows[row] = strip ? strip[row] : reinterpret_cast<JSAMPROW>(upright.scanline(int(y)));
-            }
+            std::span<Pixel* const> rows = upright.Rows(int(first), int(count));
+            for (JDIMENSION row = 0; row < count; ++row)
+                pixelRows[row] = reinterpret_cast<JSAMPROW>(rows[row]);
             JSAMPARRAY into = inks ? inkRows : pixelRows;
             while (info.output_scanline < first + count)
                 jpeg_read_scanlines(
                     &info, into + (info.output_scanline - first), first + count - info.output_scanline);
-            for (JDIMENSION row = 0; row < count; ++row) {
-                auto pixels = reinterpret_cast<Pixel*>(pixelRows[row]);
-                if (inks)
-                    InksToPixels(inkRows[row], pixels, width);
-                if (!strip && placement.reversesX)
-                    std::reverse(pixels, pixels + width);
-            }
-            if (strip)
-                PlaceAsColumns(strip, first, count, placement, upright);
+            if (inks)
+                for (JDIMENSION row = 0; row < count; ++row)
+                    InksToPixels(inkRows[row], rows[row], width);
+            upright.PlaceRows();
         }
     }
 
@@ -471,23 +381,20 @@ Surface DecodeJpeg(std::span<const std::uint8_t> jpeg, std::int64_t physicalMemo
     CheckPictureSize("JPEG picture", info.image_width, info.image_height,
         std::int64_t(jpeg.size()) + CoefficientBufferBytes(info), physicalMemory);
 
-    Placement placement = Placements[Orientation(info) - 1];
     bool inks = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = inks ? JCS_CMYK : SurfaceColourSpace;
-    auto width = int(placement.swapsSides ? info.image_height : info.image_width);
-    auto height = int(placement.swapsSides ? info.image_width : info.image_height);
-    Surface upright = Surface::Create(width, height);
+    UprightRows upright(int(info.image_width), int(info.image_height), Orientation(info));
     bool decoded = Guarded(decoding, [&] {
         jpeg_start_decompress(&info);
         // Here the scans of a multi-scan file have all been read.
         if (decoding.fileEnded && !EverythingArrived(decoding))
             Fail(decoding, Fault::Truncated);
-        ReadPixels(info, upright, placement, inks);
+        ReadPixels(info, upright, inks);
         jpeg_finish_decompress(&info);
     });
     if (!decoded)
         throw Refusal(decoding);
-    return upright;
+    return upright.Take();
 }
 
 } // namespace tamberlow

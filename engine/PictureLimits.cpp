@@ -2,23 +2,32 @@
 #include "engine/PictureLimits.h"
 
 #include "engine/Error.h"
+#include "engine/NumberFormat.h"
 #include "engine/Surface.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
-#include <unistd.h>
+#include <string>
 
 namespace tamberlow {
 
-std::int64_t PhysicalMemoryBytes()
-{
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return std::numeric_limits<std::int64_t>::max();
-    return std::int64_t(pages) * pageSize;
-}
+namespace {
+
+    constexpr std::uint64_t MiB = 1 << 20;
+
+    // Whether a + b > limit, where a + b may be more than 64 bits hold.
+    bool SumExceeds(std::uint64_t a, std::uint64_t b, std::uint64_t limit)
+    {
+        return a > limit || b > limit - a;
+    }
+
+    // a + b in MiB, rounded up, where a + b may be more than 64 bits hold.
+    std::uint64_t SumInMiB(std::uint64_t a, std::uint64_t b)
+    {
+        return a / MiB + b / MiB + (a % MiB + b % MiB + MiB - 1) / MiB;
+    }
+
+} // namespace
 
 void CheckPictureSize(std::string_view kind, std::int64_t width, std::int64_t height,
     std::int64_t decoderBytes, std::int64_t physicalMemory)
@@ -31,27 +40,15 @@ void CheckPictureSize(std::string_view kind, std::int64_t width, std::int64_t he
     if (width > MaxSide || height > MaxSide)
         throw Error("the " + std::string(kind) + " is " + size + ", more than the " + WithThousands(MaxSide)
             + " a side can have");
-    // Such sides would overflow 64-bit integers; a long double holds their bytes
-    // exactly.
-    constexpr long double MiB = 1 << 20;
-    long double picture = (long double)(width) * (long double)(height) * sizeof(Pixel);
-    long double peak = std::max(picture + (long double)(decoderBytes), 2 * picture);
-    if (peak > (long double)(physicalMemory / 2))
+    // Sides below 2^31 make fewer than 2^62 pixels, whose bytes 64 bits hold. At the
+    // peak, beside the picture is the larger of the decoder's part and the copy.
+    std::uint64_t picture = std::uint64_t(width) * std::uint64_t(height) * sizeof(Pixel);
+    std::uint64_t beside = std::max(std::uint64_t(decoderBytes), picture);
+    auto memory = std::uint64_t(std::max<std::int64_t>(physicalMemory, 0));
+    if (SumExceeds(picture, beside, memory / 2))
         throw Error("the " + std::string(kind) + " is " + size + ", and loading it needs "
-            + WithThousands(std::int64_t(std::ceil(peak / MiB))) + " MiB, more than half of this machine's "
-            + WithThousands(physicalMemory >> 20) + " MiB of memory");
-}
-
-std::string WithThousands(std::int64_t value)
-{
-    const std::string digits = std::to_string(value);
-    std::string grouped;
-    for (std::size_t at = 0; at < digits.size(); ++at) {
-        if (at > 0 && (digits.size() - at) % 3 == 0)
-            grouped += ',';
-        grouped += digits[at];
-    }
-    return grouped;
+            + WithThousands(SumInMiB(picture, beside)) + " MiB, more than half of this machine's "
+            + WithThousands(memory / MiB) + " MiB of memory");
 }
 
 } // namespace tamberlow

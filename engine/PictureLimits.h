@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/System.h"
+
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace tamberlow {
@@ -15,18 +16,16 @@ namespace tamberlow {
 // of MiB) yet a bound on what a stray huge file can make the program read in.
 constexpr std::int64_t MaxPictureFileBytes = std::int64_t(512) << 20;
 
-// The machine's physical memory in bytes, as the kernel reports it.
-[[nodiscard]] std::int64_t PhysicalMemoryBytes();
+// The machine's memory, which bounds a picture's.
+using system::PhysicalMemoryBytes;
 
 // Throws Error when a picture whose header gives it width x height pixels is
-// empty, has a side beyond what an int holds, or when loading it would need more than half of physicalMemory
-// bytes at its peak: while it is decoded, the picture and what the decoder holds beside it (decoderBytes: the
-// file's bytes and the decoder's own buffers); afterwards, the picture and its untouched copy. kind names the
-// format ("bitmap"). Decoders call it before allocating anything large.
+// empty, has a side beyond what an int holds, or when loading it would need more
+// than half of physicalMemory bytes at its peak: while it is decoded, the picture
+// and what the decoder holds beside it (decoderBytes: the file's bytes and the
+// decoder's own buffers); afterwards, the picture and its untouched copy. kind
+// names the format ("bitmap"). Decoders call it before allocating anything large.
 void CheckPictureSize(std::string_view kind, std::int64_t width, std::int64_t height,
     std::int64_t decoderBytes, std::int64_t physicalMemory);
-
-// value in decimal, its digits grouped in threes by commas: "1,048,576".
-[[nodiscard]] std::string WithThousands(std::int64_t value);
 
 } // namespace tamberlow

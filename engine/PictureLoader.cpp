@@ -3,18 +3,15 @@
 
 #include "engine/Bmp.h"
 #include "engine/Jpeg.h"
+#include "engine/NumberFormat.h"
 #include "engine/PictureLimits.h"
+#include "engine/System.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tamberlow {
 
@@ -78,99 +75,76 @@ namespace {
         throw Error("it is not a JPEG or BMP file");
     }
 
-    class OpenFile {
-    public:
-        explicit OpenFile(int descriptor)
-            : descriptor_(descriptor)
-        {
-        }
-        ~OpenFile() { close(descriptor_); }
-        OpenFile(const OpenFile&) = delete;
-        OpenFile& operator=(const OpenFile&) = delete;
-
-        [[nodiscard]] int descriptor() const { return descriptor_; }
-
-    private:
-        int descriptor_;
-    };
-
-    std::string OpenFailure(int error)
+    std::string Refused(const system::FileError& error)
     {
-        switch (error) {
-        case ENOENT:
-            return "it does not exist";
-        case EACCES:
-            return "permission to read it is denied";
-        case ENOTDIR:
-            return "a part of its path is not a folder";
-        default:
-            return std::string("it cannot be opened: ") + std::strerror(error);
+        using Cause = system::FileError::Cause;
+        switch (error.step) {
+        case system::FileError::Step::Open:
+            if (error.cause == Cause::Missing)
+                return "it does not exist";
+            if (error.cause == Cause::Denied)
+                return "permission to read it is denied";
+            if (error.cause == Cause::NotAFolderOnPath)
+                return "a part of its path is not a folder";
+            return std::string("it cannot be opened: ") + error.what();
+        case system::FileError::Step::Status:
+            return std::string("its status cannot be read: ") + error.what();
+        case system::FileError::Step::Read:
+            break;
         }
+        return std::string("it cannot be read: ") + error.what();
     }
 
-    std::string WhatItIs(mode_t mode)
+    std::string WhatItIs(system::FileKind kind)
     {
-        if (S_ISFIFO(mode))
+        switch (kind) {
+        case system::FileKind::NamedPipe:
             return "a named pipe";
-        if (S_ISCHR(mode))
+        case system::FileKind::CharacterDevice:
             return "a character device";
-        if (S_ISBLK(mode))
+        case system::FileKind::BlockDevice:
             return "a block device";
-        if (S_ISSOCK(mode))
+        case system::FileKind::Socket:
             return "a socket";
-        return "a special file";
+        default:
+            return "a special file";
+        }
     }
 
-    // Reads up to size bytes, fewer only at the end of the file.
-    std::size_t ReadFully(int descriptor, std::uint8_t* into, std::size_t size)
+    Surface ReadOpenPicture(system::InputFile& input)
     {
-        std::size_t done = 0;
-        while (done < size) {
-            ssize_t got = read(descriptor, into + done, size - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                throw Error(std::string("it cannot be read: ") + std::strerror(errno));
-            if (got == 0)
-                break;
-            done += std::size_t(got);
-        }
-        return done;
+        if (input.kind() == system::FileKind::Directory)
+            throw Error("it is a directory");
+        if (input.kind() != system::FileKind::Regular)
+            throw Error("it is " + WhatItIs(input.kind()) + ", not a regular file");
+        if (input.size() == 0)
+            throw Error("it is empty");
+        if (input.size() > MaxPictureFileBytes)
+            throw Error("it is " + WithThousands(input.size()) + " bytes long, larger than the limit of "
+                + WithThousands(MaxPictureFileBytes) + " bytes (512 MiB) for a picture file");
+
+        // The first bytes say whether the rest is worth reading, and worth memory.
+        auto size = std::size_t(input.size());
+        std::array<std::uint8_t, RecogniseBytes> head {};
+        std::size_t read = input.read(head.data(), std::min(size, head.size()));
+        Recognise({ head.data(), read });
+        std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[size]);
+        if (!bytes)
+            throw Error("there is not enough memory to read its " + WithThousands(input.size()) + " bytes");
+        std::copy_n(head.begin(), read, bytes.get());
+        if (read == head.size())
+            read += input.read(bytes.get() + read, size - read);
+        return DecodePicture({ bytes.get(), read });
     }
 
     Surface ReadPicture(const std::filesystem::path& file)
     {
-        // Non-blocking, so that opening a named pipe or a device returns at once.
-        int descriptor = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (descriptor < 0)
-            throw Error(OpenFailure(errno));
-        OpenFile openFile(descriptor);
-
-        struct stat status { };
-        if (fstat(descriptor, &status) != 0)
-            throw Error(std::string("its status cannot be read: ") + std::strerror(errno));
-        if (S_ISDIR(status.st_mode))
-            throw Error("it is a directory");
-        if (!S_ISREG(status.st_mode))
-            throw Error("it is " + WhatItIs(status.st_mode) + ", not a regular file");
-        if (status.st_size == 0)
-            throw Error("it is empty");
-        if (status.st_size > MaxPictureFileBytes)
-            throw Error("it is " + WithThousands(status.st_size) + " bytes long, larger than the limit of "
-                + WithThousands(MaxPictureFileBytes) + " bytes (512 MiB) for a picture file");
-
-        // The first bytes say whether the rest is worth reading, and worth memory.
-        auto size = std::size_t(status.st_size);
-        std::array<std::uint8_t, RecogniseBytes> head {};
-        std::size_t read = ReadFully(descriptor, head.data(), std::min(size, head.size()));
-        Recognise({ head.data(), read });
-        std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[size]);
-        if (!bytes)
-            throw Error("there is not enough memory to read its " + WithThousands(status.st_size) + " bytes");
-        std::copy_n(head.begin(), read, bytes.get());
-        if (read == head.size())
-            read += ReadFully(descriptor, bytes.get() + read, size - read);
-        return DecodePicture({ bytes.get(), read });
+        try {
+            system::InputFile input(file);
+            return ReadOpenPicture(input);
+        } catch (const system::FileError& error) {
+            throw Error(Refused(error));
+        }
     }
 
 } // namespace

@@ -1,21 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "engine/Platform.h"
 
-#include "engine/Error.h"
+#include "engine/System.h"
 
 #include <cstring>
-#include <ctime>
-#include <system_error>
 
 namespace tamberlow {
 
 float LocalClock::SecondsSinceMidnight()
 {
-    timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local {};
-    localtime_r(&now.tv_sec, &local);
-    return float(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + now.tv_nsec * 1e-9);
+    return float(system::LocalSecondsSinceMidnight());
 }
 
 namespace {
@@ -43,15 +37,6 @@ float SplitMixRandom::Next()
     state_ += 0x9E3779B97F4A7C15u;
     // 24 bits fill a float's mantissa exactly, so the largest value is 1 - 2^-24.
     return float(Scramble(state_) >> 40) * 0x1p-24f;
-}
-
-std::filesystem::path ProgramDirectory()
-{
-    std::error_code error;
-    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        throw Error("Cannot find the folder that holds the program: " + error.message() + ".");
-    return executable.parent_path();
 }
 
 } // namespace tamberlow

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 
 namespace tamberlow {
 
@@ -53,8 +52,5 @@ public:
 private:
     std::uint64_t state_ = 0x853C49E6748FEA9Bu;
 };
-
-// The folder that holds the running executable, with symbolic links resolved.
-[[nodiscard]] std::filesystem::path ProgramDirectory();
 
 } // namespace tamberlow

@@ -2,6 +2,7 @@
 #include "engine/Sprites.h"
 
 #include "engine/Bmp.h"
+#include "engine/PictureLimits.h"
 #include "sprite_bitmaps.h"
 
 namespace tamberlow {
@@ -23,7 +24,7 @@ std::span<const std::uint8_t> SpriteBitmap(SpriteImage image)
 
 Surface LoadSprite(SpriteImage image)
 {
-    return DecodeBmp(SpriteBitmap(image));
+    return DecodeBmp(SpriteBitmap(image), PhysicalMemoryBytes());
 }
 
 } // namespace tamberlow

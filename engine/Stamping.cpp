@@ -5,12 +5,13 @@
 #include "engine/GuardedArithmetic.h"
 #include "engine/PictureLoader.h"
 #include "engine/Sprites.h"
+#include "engine/System.h"
 
 namespace tamberlow {
 
 std::filesystem::path BackgroundPath()
 {
-    return ProgramDirectory() / "back.jpg";
+    return system::ProgramDirectory() / "back.jpg";
 }
 
 StampingAnimation::StampingAnimation(StampingSurfaces surfaces, Clock& clock, RandomSource& random,

@@ -2,42 +2,18 @@
 #include "engine/Surface.h"
 
 #include "engine/Error.h"
+#include "engine/System.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
-#include <sys/mman.h>
 
 namespace tamberlow {
 
-namespace {
-
-    // Large pictures get 2 MiB pages where the kernel offers them: faulting a fresh
-    // buffer of a camera photo in 4 KiB at a time costs a good part of decoding it.
-    // Null when memory cannot hold them.
-    Pixel* AllocatePixels(std::size_t count)
-    {
-        constexpr std::size_t HugePage = std::size_t(2) << 20;
-        std::size_t bytes = count * sizeof(Pixel);
-        void* memory = nullptr;
-        if (bytes < HugePage) {
-            memory = std::malloc(bytes);
-        } else {
-            bytes = (bytes + HugePage - 1) / HugePage * HugePage;
-            memory = std::aligned_alloc(HugePage, bytes);
-            if (memory)
-                madvise(memory, bytes, MADV_HUGEPAGE);
-        }
-        return static_cast<Pixel*>(memory);
-    }
-
-} // namespace
-
 void Surface::FreePixels::operator()(Pixel* pixels) const
 {
-    std::free(pixels);
+    system::FreePixelMemory(pixels);
 }
 
 std::string NotEnoughMemoryFor(std::int64_t width, std::int64_t height)
@@ -62,7 +38,8 @@ Surface Surface::Create(int width, int height)
     if (std::uint64_t(width) * std::uint64_t(height)
         > std::numeric_limits<std::size_t>::max() / sizeof(Pixel))
         throw Error(NotEnoughMemoryFor(width, height));
-    Pixel* pixels = AllocatePixels(std::size_t(width) * std::size_t(height));
+    auto* pixels = static_cast<Pixel*>(
+        system::AllocatePixelMemory(std::size_t(width) * std::size_t(height) * sizeof(Pixel)));
     if (!pixels)
         throw Error(NotEnoughMemoryFor(width, height));
     return { width, height, PixelBuffer(pixels) };

@@ -1,38 +1,40 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "forms/Forms.h"
+
 #include <QRect>
 
 #include <span>
+#include <string_view>
+#include <vector>
 
 class QWidget;
 
 namespace tamberlow {
 
-// Window layouts are given in twips, 1/1440 inch: 15 twips to a logical pixel.
-constexpr int TwipsPerPixel = 15;
-
-// Rounds to the nearest logical pixel.
-[[nodiscard]] constexpr int Twips(int twips)
-{
-    return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
-}
-
 // Where a control sits, in twips relative to its parent.
 struct ControlPlacement {
     QWidget* control;
-    int left;
-    int top;
-    int width;
-    int height;
+    forms::TwipsRect place;
 
+    // Rounded to the nearest logical pixel.
     [[nodiscard]] constexpr QRect pixels() const
     {
-        return { Twips(left), Twips(top), Twips(width), Twips(height) };
+        using forms::Twips;
+        return { Twips(place.left), Twips(place.top), Twips(place.width), Twips(place.height) };
     }
 };
 
+// Each control of the definition, found among the window's children by its name, with its place.
+[[nodiscard]] std::vector<ControlPlacement> PlacementsOf(
+    const QWidget& window, std::span<const forms::Control> controls);
+
 // Puts each control where its placement says.
 void ApplyLayout(std::span<const ControlPlacement> layout);
+
+// Chains the window's controls of those names in that order for the keyboard, and gives the first
+// the focus.
+void SetTabOrder(QWidget& window, std::span<const std::string_view> order);
 
 } // namespace tamberlow

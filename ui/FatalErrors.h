@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <exception>
-#include <new>
+#include "forms/Failures.h"
 
 class QTimer;
 
@@ -22,17 +21,8 @@ public:
 
     template<class Work> void Run(Work&& work) noexcept
     {
-        try {
-            work();
-        } catch (const std::bad_alloc&) {
-            Report(OutOfMemory);
-        } catch (const std::exception& error) {
-            Report(error.what());
-        }
+        forms::RunOrReport(work, [this](const char* message) { Report(message); });
     }
-
-    // What running out of memory outside the loader, which names the picture, reports.
-    static constexpr const char* OutOfMemory = "Tamberlow has run out of memory.";
 
     // Whether a failure has been reported, so that the program is ending.
     [[nodiscard]] bool reported() const { return reported_; }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/FormFont.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QPushButton>
@@ -14,8 +15,24 @@ namespace tamberlow {
 namespace {
 
     // The designed face, then the faces that stand in for it, the closest first.
-    const QStringList Faces = { "MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans Condensed",
+    const QStringList AllFaces = { "MS Sans Serif", "Microsoft Sans Serif", "DejaVu Sans Condensed",
         "Liberation Sans", "DejaVu Sans" };
+
+    // Those of them that are installed, or all should none be. A face that is missing is not merely
+    // skipped: fontconfig is asked for its substitutes, which costs more than the rest of the window's
+    // fonts together.
+    const QStringList& Faces()
+    {
+        static const QStringList faces = [] {
+            const QStringList installed = QFontDatabase::families();
+            QStringList faces;
+            for (const QString& face : AllFaces)
+                if (installed.contains(face, Qt::CaseInsensitive))
+                    faces << face;
+            return faces.isEmpty() ? AllFaces : faces;
+        }();
+        return faces;
+    }
 
     // Narrower than this, a face is no longer read as the same.
     constexpr int NarrowestStretch = QFont::UltraCondensed;
@@ -72,13 +89,13 @@ namespace {
     // Each installed face is tried where the list reaches it, as the font would resolve there.
     Face FittingFace(std::span<const ControlPlacement> layout)
     {
-        for (qsizetype first = 0; first < Faces.size(); ++first) {
-            Face face { Faces.mid(first) };
+        for (qsizetype first = 0; first < Faces().size(); ++first) {
+            Face face { Faces().mid(first) };
             if (CaptionsFit(layout, face))
                 return face;
         }
         // Hinting rounds each glyph's width, so a narrowing is found by trying rather than computed.
-        Face narrowed { Faces, QFont::Unstretched - 1 };
+        Face narrowed { Faces(), QFont::Unstretched - 1 };
         while (narrowed.stretch > NarrowestStretch && !CaptionsFit(layout, narrowed))
             --narrowed.stretch;
         return narrowed;
@@ -89,12 +106,12 @@ namespace {
 QFont FormFont(qreal pointSize)
 {
     QFont font;
-    font.setFamilies(Faces);
+    font.setFamilies(Faces());
     font.setPointSizeF(pointSize);
     return font;
 }
 
-QFont FormFontSize(qreal pointSize)
+QFont SizeOnlyFont(qreal pointSize)
 {
     QFont font;
     font.setPointSizeF(pointSize);
@@ -104,7 +121,7 @@ QFont FormFontSize(qreal pointSize)
 void FitCaptions(QWidget& window, std::span<const ControlPlacement> layout)
 {
     const Face face = FittingFace(layout);
-    if (face.families == Faces && face.stretch == QFont::AnyStretch)
+    if (face.families == Faces() && face.stretch == QFont::AnyStretch)
         return;
     QFont font = window.font();
     font.setFamilies(face.families);

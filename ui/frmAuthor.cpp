@@ -21,15 +21,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 namespace tamberlow {
 
 namespace {
 
-    constexpr int ClientWidth = 4905;
-    constexpr int ClientHeight = 3930;
-
-    constexpr qreal CaptionFontSize = 9.75;
+    namespace form = forms::frmAuthor;
 
     const QColor Blue(0, 0, 255);
     const QColor Black(0, 0, 0);
@@ -149,7 +148,7 @@ namespace {
         everything.mergeCharFormat(format);
     }
 
-    void SetUpText(QPlainTextEdit& text, const char* lines)
+    void SetUpText(QPlainTextEdit& text, std::string_view lines)
     {
         text.setReadOnly(true);
         text.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -159,7 +158,7 @@ namespace {
         // Its own mouse moves are the text box's, not its frame's.
         text.setAttribute(Qt::WA_NoMousePropagation);
         // The caption size is the frame's alone; the text keeps the designed default.
-        text.setFont(FormFontSize(DefaultFormFontSize));
+        text.setFont(SizeOnlyFont(forms::DefaultFontSize));
         // Black and blue text need a light background, whatever the colour scheme. It is set on the
         // viewport alone: on the text box, a palette would pass on to the scroll bars inside.
         QPalette background = text.viewport()->palette();
@@ -168,7 +167,7 @@ namespace {
         // The colours are formats of the text, and no history of them is kept.
         text.setUndoRedoEnabled(false);
         // The stored line endings end lines; the last one opens no empty line after them.
-        QString shown = QString(lines).replace("\r\n", "\n");
+        QString shown = Text(lines).replace("\r\n", "\n");
         shown.chop(1);
         text.setPlainText(shown);
         SetTextColour(text, Black);
@@ -176,69 +175,36 @@ namespace {
 
 } // namespace
 
-const char* const frmAuthor::AuthorNote = "Tamberlow, by the Tamberlow developers.\r\n"
-                                          "Written for learning: read it, try it.\r\n"
-                                          "\r\n"
-                                          "Free under the MIT licence: use, copy,\r\n"
-                                          "change and pass on the program and its\r\n"
-                                          "source, keeping this copyright notice.\r\n"
-                                          "\r\n"
-                                          "Thank you for reading, and\r\n"
-                                          "have fun with it!\r\n";
-
-const char* const frmAuthor::ContactLines = "Web site about programming:\r\n"
-                                            "https://www.example.org/\r\n"
-                                            "\r\n"
-                                            "Web site about games:\r\n"
-                                            "https://games.example.com/\r\n"
-                                            "\r\n"
-                                            "E-mail:\r\n"
-                                            "The address is on the web site.\r\n";
-
 frmAuthor::frmAuthor(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , Picture1(Named<QFrame>("Picture1", this))
-    , Command1(Named<QPushButton>("Command1", Picture1))
-    , Frame1(Named<BlueCaptionFrame>("Frame1", "About the author", *Command1, Picture1))
-    , Text1(Named<QPlainTextEdit>("Text1", Frame1))
-    , Frame2(Named<BlueCaptionFrame>("Frame2", "Contacts", *Command1, Picture1))
-    , Text2(Named<QPlainTextEdit>("Text2", Frame2))
-    , cmdOk(Named<QPushButton>("cmdOk", "Bye ", Picture1))
+    , Picture1(Named<QFrame>(form::Picture1, this))
+    , Command1(Named<QPushButton>(form::Command1, Picture1))
+    , Frame1(Named<BlueCaptionFrame>(form::Frame1, Text(form::Frame1.caption), *Command1, Picture1))
+    , Text1(Named<QPlainTextEdit>(form::Text1, Frame1))
+    , Frame2(Named<BlueCaptionFrame>(form::Frame2, Text(form::Frame2.caption), *Command1, Picture1))
+    , Text2(Named<QPlainTextEdit>(form::Text2, Frame2))
+    , cmdOk(Captioned<QPushButton>(form::cmdOk, Picture1))
 {
-    setWindowTitle("About The Author");
+    setWindowTitle(Text(form::Caption));
     setWindowModality(Qt::ApplicationModal);
-    setFont(FormFont(DefaultFormFontSize));
-    // Left, top, width and height in twips, relative to the parent.
-    const ControlPlacement layout[] = {
-        { Picture1, 15, 30, 4890, 3870 },
-        { Frame1, 105, 60, 4590, 2010 },
-        { Text1, 165, 285, 4245, 1575 },
-        { Frame2, 120, 2115, 4590, 1200 },
-        { Text2, 150, 285, 4245, 750 },
-        { cmdOk, 1425, 3390, 2055, 330 },
-        { Command1, 0, 0, 4830, 3810 },
-    };
+    setFont(FormFont(forms::DefaultFontSize));
+    const std::vector<ControlPlacement> layout = PlacementsOf(*this, form::Controls);
     ApplyLayout(layout);
-    setFixedSize(Twips(ClientWidth), Twips(ClientHeight));
+    setFixedSize(forms::Twips(form::ClientWidth), forms::Twips(form::ClientHeight));
 
     Command1->setEnabled(false);
     LeaveOutOfAccessibility(*Command1);
     for (QGroupBox* frame : { Frame1, Frame2 }) {
-        frame->setFont(FormFontSize(CaptionFontSize));
+        frame->setFont(SizeOnlyFont(form::FrameCaptionFontSize));
         frame->setMouseTracking(true);
         frame->installEventFilter(this);
     }
-    SetUpText(*Text1, AuthorNote);
-    SetUpText(*Text2, ContactLines);
+    SetUpText(*Text1, form::AuthorNote);
+    SetUpText(*Text2, form::ContactLines);
     cmdOk->setDefault(true);
     FitCaptions(*this, layout);
-    // Read without the caption's trailing space.
-    cmdOk->setAccessibleName("Bye");
-
-    // The contacts come first in the tab order, then the note, then the button.
-    setTabOrder(Text2, Text1);
-    setTabOrder(Text1, cmdOk);
-    Text2->setFocus();
+    cmdOk->setAccessibleName(Text(form::cmdOkAccessibleName));
+    SetTabOrder(*this, form::TabOrder);
 
     connect(cmdOk, &QPushButton::clicked, this, &frmAuthor::cmdOk_Click);
     OfferOnlyMoving(*this);

@@ -19,10 +19,6 @@ class frmAuthor : public QDialog {
 public:
     explicit frmAuthor(QWidget* parent = nullptr);
 
-    // The stored texts, lines ended by carriage return and line feed.
-    static const char* const AuthorNote;
-    static const char* const ContactLines;
-
 public slots:
     void Frame1_MouseMove();
     void Frame2_MouseMove();

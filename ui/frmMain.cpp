@@ -26,7 +26,7 @@ namespace tamberlow {
 
 namespace {
 
-    constexpr int TimerIntervalMilliseconds = 10;
+    namespace form = forms::frmMain;
 
     // A timer's enabled flag: switching on a running timer leaves its pace alone.
     void SetEnabled(QTimer& timer, bool enabled)
@@ -51,68 +51,67 @@ RandomSource& frmMain::ProgramRandom()
     return random;
 }
 
+// The controls are made in the member list, in the order the header declares them; the body then
+// arranges them, opens them to assistive technology, connects their handlers and loads the pictures.
 frmMain::frmMain(
     const std::filesystem::path& backgroundFile, Clock& clock, RandomSource& random, QWidget* parent)
     : QMainWindow(parent)
     , client(new QFrame(this))
-    , Timer1(Named<QTimer>("Timer1", this))
-    , Frame1(Named<QGroupBox>("Frame1", "Controls", client))
-    , cmdStart(Named<QPushButton>("cmdStart", "Start Animation", Frame1))
-    , Command1(Named<QPushButton>("Command1", "Stop Animation", Frame1))
-    , cmdClear(Named<QPushButton>("cmdClear", "Clear PictureBox", Frame1))
-    , Frame2(Named<QGroupBox>("Frame2", "Picture", client))
-    , picBuff(Named<PictureBoxWidget>("picBuff", Frame2))
-    , picBack(Named<PictureBoxWidget>("picBack", Frame2))
-    , Sprite1(Named<PictureBoxWidget>("Sprite1", client))
-    , Sprite2(Named<PictureBoxWidget>("Sprite2", client))
-    , Sprite3(Named<PictureBoxWidget>("Sprite3", client))
-    , Mask(Named<PictureBoxWidget>("Mask", client))
-    , mnuAuthor(Named<QAction>("mnuAuthor", "About The Author", this))
-    // Left, top, width and height in twips, relative to the parent.
-    , placements {
-        { Frame1, 1808, 5910, 4005, 810 },
-        { cmdStart, 105, 255, 1215, 405 },
-        { Command1, 1320, 255, 1215, 405 },
-        { cmdClear, 2535, 255, 1350, 405 },
-        { Frame2, 60, 30, 7470, 5760 },
-        { picBack, 135, 270, 7200, 5400 },
-        { picBuff, 135, 270, 7200, 5400 },
-        { Sprite1, 4410, 390, 480, 480 },
-        { Sprite2, 5070, 405, 480, 480 },
-        { Sprite3, 5685, 405, 480, 480 },
-        { Mask, 6270, 405, 480, 480 },
-    }
+    , Timer1(new QTimer(this))
+    , Frame1(Captioned<QGroupBox>(form::Frame1, client))
+    , cmdStart(Captioned<QPushButton>(form::cmdStart, Frame1))
+    , Command1(Captioned<QPushButton>(form::Command1, Frame1))
+    , cmdClear(Captioned<QPushButton>(form::cmdClear, Frame1))
+    , Frame2(Captioned<QGroupBox>(form::Frame2, client))
+    , picBuff(Named<PictureBoxWidget>(form::picBuff, Frame2))
+    , picBack(Named<PictureBoxWidget>(form::picBack, Frame2))
+    , Sprite1(Named<PictureBoxWidget>(form::Sprite1, client))
+    , Sprite2(Named<PictureBoxWidget>(form::Sprite2, client))
+    , Sprite3(Named<PictureBoxWidget>(form::Sprite3, client))
+    , Mask(Named<PictureBoxWidget>(form::Mask, client))
+    , mnuAuthor(new QAction(Text(form::mnuAuthor), this))
+    , placements(PlacementsOf(*this, form::Controls))
+    , fatalErrors(*Timer1)
     , animation({ *picBack, *picBuff, *Mask, *Sprite1, *Sprite2, *Sprite3 }, clock, random, backgroundFile)
 {
-    setWindowTitle("Tamberlow");
-    setFont(FormFont(DefaultFormFontSize));
+    ArrangeControls();
+    SetUpAccessibility();
+    ConnectHandlers();
+    Form_Load();
+    AfterFirstFrame(*this, [this] { fatalErrors.Run([this] { animation.CopyBackground(); }); });
+}
+
+void frmMain::ArrangeControls()
+{
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(form::TimerIntervalMilliseconds);
+    Timer1->setTimerType(Qt::PreciseTimer);
+    mnuAuthor->setObjectName("mnuAuthor");
+    setWindowTitle(Text(form::Caption));
+    setFont(FormFont(forms::DefaultFontSize));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setCentralWidget(client);
     menuBar()->addAction(mnuAuthor);
     ApplyLayout(placements);
     FitCaptions(*this, placements);
-    client->setFixedSize(Twips(ClientWidth), Twips(ClientHeight));
+    client->setFixedSize(forms::Twips(form::ClientWidth), forms::Twips(form::ClientHeight));
     setFixedSize(sizeHint());
-
-    for (PictureBoxWidget* hidden : { picBuff, Sprite1, Sprite2, Sprite3, Mask }) {
+    for (PictureBoxWidget* hidden : { picBuff, Sprite1, Sprite2, Sprite3, Mask })
         hidden->hide();
+    SetTabOrder(*this, form::TabOrder);
+}
+
+void frmMain::SetUpAccessibility()
+{
+    for (PictureBoxWidget* hidden : { picBuff, Sprite1, Sprite2, Sprite3, Mask })
         LeaveOutOfAccessibility(*hidden);
-    }
-    picBack->setAccessibleName("Picture");
-    picBack->setAccessibleDescription("The background picture with the stamped discs");
-    Sprite1->SetPicture(LoadSprite(SpriteImage::Sprite1));
-    Sprite2->SetPicture(LoadSprite(SpriteImage::Sprite2));
-    Sprite3->SetPicture(LoadSprite(SpriteImage::Sprite3));
-    Mask->SetPicture(LoadSprite(SpriteImage::Mask));
+    picBack->setAccessibleName(Text(form::PictureName));
+    picBack->setAccessibleDescription(Text(form::PictureDescription));
+}
 
-    // The picture boxes and frames take no focus, so the stop button has it first.
-    setTabOrder(Command1, cmdStart);
-    setTabOrder(cmdStart, cmdClear);
-    Command1->setFocus();
-
-    Timer1->setInterval(TimerIntervalMilliseconds);
-    Timer1->setTimerType(Qt::PreciseTimer);
+void frmMain::ConnectHandlers()
+{
     connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
     connect(cmdStart, &QPushButton::clicked, this, &frmMain::cmdStart_Click);
     connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
@@ -120,14 +119,17 @@ frmMain::frmMain(
     connect(mnuAuthor, &QAction::triggered, this, &frmMain::mnuAuthor_Click);
     // F10 opens the menu bar, as on the desktops that follow GNOME's keys.
     connect(new QShortcut(Qt::Key_F10, this), &QShortcut::activated, this, &frmMain::OpenMenuBar);
-
-    Form_Load();
-    AfterFirstFrame(*this, [this] { fatalErrors.Run([this] { animation.CopyBackground(); }); });
 }
 
 void frmMain::Form_Load()
 {
-    fatalErrors.Run([this] { animation.LoadBackground(StampingAnimation::UntouchedCopy::Deferred); });
+    fatalErrors.Run([this] {
+        Sprite1->SetPicture(LoadSprite(SpriteImage::Sprite1));
+        Sprite2->SetPicture(LoadSprite(SpriteImage::Sprite2));
+        Sprite3->SetPicture(LoadSprite(SpriteImage::Sprite3));
+        Mask->SetPicture(LoadSprite(SpriteImage::Mask));
+        animation.LoadBackground(StampingAnimation::UntouchedCopy::Deferred);
+    });
 }
 
 void frmMain::Timer1_Timer()

@@ -28,10 +28,6 @@ class frmMain : public QMainWindow {
     Q_OBJECT
 
 public:
-    // The client area below the menu bar, in twips.
-    static constexpr int ClientWidth = 7620;
-    static constexpr int ClientHeight = 6825;
-
     // Creates the window with all its controls, then loads the background. The animation
     // reads clock and random on every tick: unless given others, the time of day and the
     // program's own generator. Both must outlive the window.
@@ -62,7 +58,13 @@ private:
     static Clock& TimeOfDay();
     static RandomSource& ProgramRandom();
 
+    // The steps of building the window, in the order the constructor takes them.
+    void ArrangeControls();
+    void SetUpAccessibility();
+    void ConnectHandlers();
+    // Loads the sprites and the background; a failure is reported.
     void Form_Load();
+
     // The menu bar as releasing Alt alone leaves it: its item highlighted, the keys on the bar.
     void OpenMenuBar();
 
@@ -82,7 +84,9 @@ private:
     PictureBoxWidget* Mask;
     QAction* mnuAuthor;
     const std::vector<ControlPlacement> placements;
-    FatalErrors fatalErrors { *Timer1 };
+    // Both are made from the controls above, so they come after them; the constructor names each
+    // member in this order, which the compiler checks (-Wreorder).
+    FatalErrors fatalErrors;
     StampingAnimation animation;
 };
 

@@ -4,99 +4,95 @@
 
 const engine = await globalThis.createTamberlowEngine();
 
-const TwipsPerPixel = 15;
-const TimerIntervalMilliseconds = 10;
+// The windows' definitions and the raster operations, the ones the desktop program
+// and the renderer are built from, with places in pixels, as the build put them in the page.
+const definitions = JSON.parse(document.getElementById("definitions").textContent);
+const { frmMain: mainForm, frmAuthor: authorForm, rasterOperations: operations } = definitions;
 const SecondsPerDay = 86400;
 
-// Left, top, width and height in twips, relative to the parent, as the program places them.
-const layout = [
-    ["Frame1", 1808, 5910, 4005, 810],
-    ["cmdStart", 105, 255, 1215, 405],
-    ["Command1", 1320, 255, 1215, 405],
-    ["cmdClear", 2535, 255, 1350, 405],
-    ["Frame2", 60, 30, 7470, 5760],
-    ["picBackBox", 135, 270, 7200, 5400],
-    ["Frame1Author", 105, 60, 4590, 2010],
-    ["Text1", 165, 285, 4245, 1575],
-    ["Frame2Author", 120, 2115, 4590, 1200],
-    ["Text2", 150, 285, 4245, 750],
-    ["cmdOk", 1425, 3390, 2055, 330],
-];
-
-// The operations of source and destination alone, by their codes: bits 16 to 23
-// are each one's truth table over S 0xCC and D 0xAA.
-const operations = [
-    { code: 0x00000042, name: "BLACKNESS", formula: "0, black" },
-    { code: 0x001100a6, name: "NOTSRCERASE", formula: "NOT (S OR D)" },
-    { code: 0x00220326, formula: "(NOT S) AND D" },
-    { code: 0x00330008, name: "NOTSRCCOPY", formula: "NOT S" },
-    { code: 0x00440328, name: "SRCERASE", formula: "S AND (NOT D)" },
-    { code: 0x00550009, name: "DSTINVERT", formula: "NOT D" },
-    { code: 0x00660046, name: "SRCINVERT", formula: "S XOR D" },
-    { code: 0x007700e6, formula: "NOT (S AND D)" },
-    { code: 0x008800c6, name: "SRCAND", formula: "S AND D" },
-    { code: 0x00990066, formula: "NOT (S XOR D)" },
-    { code: 0x00aa0029, formula: "D" },
-    { code: 0x00bb0226, name: "MERGEPAINT", formula: "(NOT S) OR D" },
-    { code: 0x00cc0020, name: "SRCCOPY", formula: "S" },
-    { code: 0x00dd0228, formula: "S OR (NOT D)" },
-    { code: 0x00ee0086, name: "SRCPAINT", formula: "S OR D" },
-    { code: 0x00ff0062, name: "WHITENESS", formula: "1, white" },
-];
-const truthTable = (code) => (code >>> 16) & 0xff;
 const operationNamed = (name) => operations.find((operation) => operation.name === name);
-const operationOf = (code) => operations.find((operation) => truthTable(operation.code) === truthTable(code));
-const label = (operation) => operation.name ?? `0x${operation.code.toString(16).toUpperCase().padStart(8, "0")}`;
-const ProgramPairing = ["MERGEPAINT", "SRCAND"];
-const OtherPairing = ["SRCAND", "SRCPAINT"];
+const operationCoded = (code) => operations.find((operation) => operation.code === code);
+const label = (operation) => operation.name || `0x${operation.code.toString(16).toUpperCase().padStart(8, "0")}`;
+const ProgramPairing = definitions.programOperations.map(operationCoded);
+const OtherPairing = ["SRCAND", "SRCPAINT"].map(operationNamed);
 
 const byId = (id) => document.getElementById(id);
 const picBack = byId("picBack");
-const picture = picBack.getContext("2d");
+// The scene's canvas in memory rather than on the graphics card, where WebKit takes
+// a third of a millisecond to put each rectangle, however small.
+const picture = picBack.getContext("2d", { willReadFrequently: true });
 const status = byId("status");
 const frmAuthor = byId("frmAuthor");
 const Text1 = byId("Text1");
 const Text2 = byId("Text2");
 
-const AuthorNote = [
-    "Tamberlow, by the Tamberlow developers.",
-    "Written for learning: read it, try it.",
-    "",
-    "Free under the MIT licence: use, copy,",
-    "change and pass on the program and its",
-    "source, keeping this copyright notice.",
-    "",
-    "Thank you for reading, and",
-    "have fun with it!",
-].join("\n");
-const ContactLines = [
-    "Web site about programming:",
-    "https://www.example.org/",
-    "",
-    "Web site about games:",
-    "https://games.example.com/",
-    "",
-    "E-mail:",
-    "The address is on the web site.",
-].join("\n");
+const px = (pixels) => `${pixels}px`;
+const control = (window, name) => window.querySelector(`[data-control="${name}"]`);
 
-function ApplyLayout() {
-    for (const [id, left, top, width, height] of layout) {
-        const control = byId(id);
-        control.classList.add("placed");
-        Object.assign(control.style, {
-            left: `${left / TwipsPerPixel}px`,
-            top: `${top / TwipsPerPixel}px`,
-            width: `${width / TwipsPerPixel}px`,
-            height: `${height / TwipsPerPixel}px`,
-        });
+// Puts each control of the window where the desktop program does, in pixels from
+// its parent's top-left corner, with its caption. The controls the program hides,
+// the scene's untouched copy, the sprites and the mask, are not on the page.
+function ApplyLayout(window, form) {
+    window.querySelector(".caption").textContent = form.caption;
+    Object.assign(window.querySelector(".client").style, { width: px(form.clientWidth), height: px(form.clientHeight) });
+    for (const { name, caption, left, top, width, height } of form.controls) {
+        const placed = control(window, name);
+        if (!placed) continue;
+        if (caption) (placed.querySelector(":scope > legend") ?? placed).textContent = caption;
+        placed.classList.add("placed");
+        Object.assign(placed.style, { left: px(left), top: px(top), width: px(width), height: px(height) });
     }
+}
+
+// The keyboard visits the controls in the window's order: each control, and the
+// frames it sits in, come after those before it.
+function SetTabOrder(window, order) {
+    for (const name of order)
+        for (let node = control(window, name); !node.classList.contains("client"); node = node.parentElement)
+            node.parentElement.append(node);
+}
+
+const FirstInTabOrder = (window, form) => control(window, form.tabOrder[0]);
+
+// A text as the definition stores it, each line ended by CR LF, as a text box shows it.
+const Shown = (lines) => lines.replaceAll("\r\n", "\n").replace(/\n$/, "");
+
+function SetUpWindows() {
+    document.documentElement.style.setProperty("--form-font-size", px(definitions.defaultFontPixels));
+    frmAuthor.style.setProperty("--frame-caption-font-size", px(authorForm.frameCaptionFontPixels));
+    const window = byId("frmMain");
+    ApplyLayout(window, mainForm);
+    ApplyLayout(frmAuthor, authorForm);
+    SetTabOrder(window, mainForm.tabOrder);
+    SetTabOrder(frmAuthor, authorForm.tabOrder);
+    byId("mnuAuthor").textContent = mainForm.mnuAuthor;
+    picBack.setAttribute("aria-label", mainForm.pictureName);
+    byId("pictureDescription").textContent = `${mainForm.pictureDescription}.`;
+    Text1.value = Shown(authorForm.authorNote);
+    Text2.value = Shown(authorForm.contactLines);
+    for (const text of [Text1, Text2])
+        text.setAttribute("aria-label", text.parentElement.querySelector("legend").textContent);
+    byId("cmdOk").setAttribute("aria-label", authorForm.cmdOkAccessibleName);
+}
+
+// On a screen narrower than the window, the window and its dialog shrink as one
+// piece to its width.
+let windowScale = 1;
+function FitToScreen() {
+    const window = byId("frmMain");
+    windowScale = Math.min(1, document.querySelector("main").clientWidth / window.offsetWidth);
+    document.documentElement.style.setProperty("--window-scale", windowScale);
+    Object.assign(document.querySelector(".windowPlace").style, {
+        width: px(window.offsetWidth * windowScale),
+        height: px(window.offsetHeight * windowScale),
+    });
+    if (frmAuthor.open) PlaceDialog();
 }
 
 // The page's options, named as tamberlow-render's: clock, stamps, operations and clear.
 // Throws the reason for a value the renderer would refuse.
 function ReadOptions(query) {
-    const options = { clock: null, stamps: 0, operations: ProgramPairing.map(operationNamed), clear: false };
+    const options = { clock: null, stamps: 0, operations: definitions.programOperations, clear: false };
     if (query.has("clock")) {
         const text = query.get("clock");
         if (!/^-?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/.test(text))
@@ -111,35 +107,23 @@ function ReadOptions(query) {
         if (options.stamps < 0) throw "stamps cannot be negative";
     }
     if (query.has("operations")) {
-        const names = query.get("operations").split(",");
-        if (names.length !== 2)
-            throw `operations takes two raster operations, FIRST,SECOND, not "${query.get("operations")}"`;
-        options.operations = names.map(ParseOperation);
+        const codes = engine.ccall("tamberlow_parse_operations", "number", ["string"], [query.get("operations")]);
+        if (!codes) throw `operations${EngineError()}`;
+        options.operations = Array.from(engine.HEAPU32.subarray(codes >> 2, (codes >> 2) + 2));
     }
-    options.clear = query.has("clear");
+    if (query.has("clear")) {
+        // As the renderer's --clear, it takes no value.
+        if (query.get("clear") !== "") throw `clear takes no value, not "${query.get("clear")}"`;
+        options.clear = true;
+    }
     return options;
 }
 
-function ParseOperation(text) {
-    const named = operationNamed(text);
-    if (named) return named;
-    if (!/^0[xX]/.test(text))
-        throw `operations: "${text}" is not a raster operation; give a name such as SRCAND or a code such as 0x008800C6`;
-    const code = /^0[xX][0-9a-fA-F]+$/.test(text) ? Number.parseInt(text.slice(2), 16) : NaN;
-    if (!(code <= 0x00ffffff))
-        throw `operations: ${text} is not a raster-operation code, a hexadecimal number up to 0x00FFFFFF`;
-    if (truthTable(code) >> 4 !== (truthTable(code) & 0xf))
-        throw `operations: ${text} needs a brush (its truth table depends on the pattern); only operations of source and destination alone are drawn`;
-    return { ...operationOf(code), code };
-}
-
-// The page's clock: with the clock option each stamp sees 0.01 s more than the
-// last, as the renderer's; otherwise the time of day when the stamp was due.
-let fixedClock = null;
+// The time of day when a stamp was due. The clock option fixes the engine's own
+// clock instead, which then gives each stamp 0.01 s more than the last.
 let stampsMade = 0;
 let secondsAtOrigin = 0;
 function ClockReading(due) {
-    if (fixedClock !== null) return fixedClock + 0.01 * stampsMade;
     return (secondsAtOrigin + due / 1000) % SecondsPerDay;
 }
 
@@ -155,6 +139,11 @@ function Fail(reason) {
 
 function EngineError() {
     return engine.UTF8ToString(engine._tamberlow_error());
+}
+
+// The engine could not do what was asked: its reason, in one line.
+function EngineFailed(what) {
+    Fail(`Cannot ${what}: ${EngineError()}.`);
 }
 
 // Copies the rectangles the engine drew since the last frame, and only those, to the canvas.
@@ -205,14 +194,13 @@ async function UsePicture(blob, name) {
         bitmap.close();
     }
     engine.HEAPU8.set(decoded, buffer);
-    const [, , , viewWidth, viewHeight] = layout.find(([id]) => id === "picBackBox");
-    if (!engine._tamberlow_make_scene(viewWidth / TwipsPerPixel, viewHeight / TwipsPerPixel))
+    const view = mainForm.controls.find(({ name }) => name === "picBack");
+    if (!engine._tamberlow_make_scene(view.width, view.height))
         return refuse(EngineError());
     picBack.width = engine._tamberlow_view_width();
     picBack.height = engine._tamberlow_view_height();
     sceneImage = null;
-    byId("pictureDescription").textContent =
-        `The background picture with the stamped discs, ${width} × ${height} pixels.`;
+    byId("pictureDescription").textContent = `${mainForm.pictureDescription}, ${width} × ${height} pixels.`;
     status.textContent = "";
     Present();
     return true;
@@ -229,7 +217,7 @@ let Timer1 = { enabled: false, nextDue: 0 };
 function StampNext(due) {
     if (!engine._tamberlow_stamp_next(ClockReading(due))) {
         Timer1.enabled = false;
-        Fail(EngineError());
+        return EngineFailed("stamp");
     }
     ++stampsMade;
 }
@@ -237,7 +225,7 @@ function StampNext(due) {
 // Makes the stamps due by now: on every frame, and before a click stops or clears
 // the animation, which then sees it as far as the timer has gone.
 function MakeStampsDue(now) {
-    for (; Timer1.enabled && Timer1.nextDue <= now; Timer1.nextDue += TimerIntervalMilliseconds)
+    for (; Timer1.enabled && Timer1.nextDue <= now; Timer1.nextDue += mainForm.timerIntervalMilliseconds)
         StampNext(Timer1.nextDue);
 }
 
@@ -249,7 +237,7 @@ function Frame(now) {
 
 function cmdStart_Click() {
     if (Timer1.enabled) return;
-    Timer1 = { enabled: true, nextDue: performance.now() + TimerIntervalMilliseconds };
+    Timer1 = { enabled: true, nextDue: performance.now() + mainForm.timerIntervalMilliseconds };
 }
 
 function Command1_Click() {
@@ -257,9 +245,13 @@ function Command1_Click() {
     Timer1.enabled = false;
 }
 
+function ClearPicture() {
+    if (!engine._tamberlow_clear()) EngineFailed("clear the picture");
+}
+
 function cmdClear_Click() {
     MakeStampsDue(performance.now());
-    engine._tamberlow_clear();
+    ClearPicture();
 }
 
 function mnuAuthor_Click() {
@@ -270,13 +262,19 @@ function mnuAuthor_Click() {
         text.setSelectionRange(0, 0);
         text.scrollTop = 0;
     }
-    // Centred on its owner window, as the program's dialog is.
+    FirstInTabOrder(frmAuthor, authorForm).focus();
+    PlaceDialog();
+}
+
+// Centred on its owner window, as the program's dialog is, and on the screen whole.
+function PlaceDialog() {
     const owner = byId("frmMain").getBoundingClientRect();
-    Object.assign(frmAuthor.style, {
-        margin: "0",
-        left: `${Math.max(0, owner.left + (owner.width - frmAuthor.offsetWidth) / 2)}px`,
-        top: `${Math.max(0, owner.top + (owner.height - frmAuthor.offsetHeight) / 2)}px`,
-    });
+    const width = frmAuthor.offsetWidth * windowScale;
+    const height = frmAuthor.offsetHeight * windowScale;
+    const within = (start, room, size) => Math.max(0, Math.min(start, room - size));
+    const { clientWidth, clientHeight } = document.documentElement;
+    frmAuthor.style.setProperty("--dialog-left", px(within(owner.left + (owner.width - width) / 2, clientWidth, width)));
+    frmAuthor.style.setProperty("--dialog-top", px(within(owner.top + (owner.height - height) / 2, clientHeight, height)));
 }
 
 let highlighted = null;
@@ -288,8 +286,6 @@ function Highlight(blue, black) {
 }
 
 function SetUpAuthorDialog() {
-    Text1.value = AuthorNote;
-    Text2.value = ContactLines;
     // The texts take their own mouse moves, not their frames'.
     byId("Frame1Author").addEventListener("mousemove", (event) => event.target !== Text1 && Highlight(Text1, Text2));
     byId("Frame2Author").addEventListener("mousemove", (event) => event.target !== Text2 && Highlight(Text2, Text1));
@@ -335,22 +331,50 @@ function StepPixel(step, size, x, y) {
     return Array.from(engine.HEAPU8.subarray(start, start + 3));
 }
 
-const bits = (channels) => channels.map((channel) => channel.toString(2).padStart(8, "0")).join(" ");
+const bits = (channel) => channel.toString(2).padStart(8, "0");
 
+// The bits of the pixel at (x, y) of a patch, each channel of each row in its own
+// column, so that S, D and their result line up bit by bit.
 function ShowPixelBits(shown, x, y) {
-    const lines = [`Pixel ${x}, ${y} of the patch; red, green and blue:`];
     const sourceX = x - patchMargin;
     const sourceY = y - patchMargin;
     const inside = sourceX >= 0 && sourceY >= 0 && sourceX < spriteSize && sourceY < spriteSize;
-    if (shown.source !== undefined && inside) {
-        lines.push(`S      ${bits(StepPixel(shown.source, spriteSize, sourceX, sourceY))}`);
-        lines.push(`D      ${bits(StepPixel(shown.destination, patchSize, x, y))}`);
-        lines.push(`result ${bits(StepPixel(shown.result, patchSize, x, y))}`);
-    } else {
-        lines.push(`scene  ${bits(StepPixel(shown.result, patchSize, x, y))}`);
-        if (shown.source !== undefined) lines.push("outside the blit: the scene as it was");
-    }
-    byId("pixelBits").textContent = lines.join("\n");
+    const rows = shown.source !== undefined && inside
+        ? [
+            ["S", StepPixel(shown.source, spriteSize, sourceX, sourceY)],
+            ["D", StepPixel(shown.destination, patchSize, x, y)],
+            ["result", StepPixel(shown.result, patchSize, x, y)],
+        ]
+        : [["scene", StepPixel(shown.result, patchSize, x, y)]];
+    byId("pixelCaption").textContent = `Pixel ${x}, ${y} of the patch; red, green and blue:`;
+    const table = byId("pixelRows");
+    table.tBodies[0].replaceChildren(...rows.map(([name, channels]) => {
+        const row = document.createElement("tr");
+        const heading = document.createElement("th");
+        heading.scope = "row";
+        heading.textContent = name;
+        row.append(heading, ...channels.map((channel) => {
+            const cell = document.createElement("td");
+            cell.textContent = bits(channel);
+            return cell;
+        }));
+        return row;
+    }));
+    table.hidden = false;
+    byId("pixelNote").hidden = shown.source === undefined || inside;
+}
+
+function ShowPixelPrompt(text) {
+    byId("pixelCaption").textContent = text;
+    byId("pixelRows").hidden = byId("pixelNote").hidden = true;
+}
+
+// Names the two operations under the patches they make.
+function ShowStepOperations(first, second) {
+    document.querySelector(".firstName").textContent = label(first);
+    document.querySelector(".firstFormula").textContent = first.formula;
+    document.querySelector(".secondName").textContent = label(second);
+    document.querySelector(".secondFormula").textContent = second.formula;
 }
 
 function StampOnce(event) {
@@ -360,34 +384,32 @@ function StampOnce(event) {
     const x = Math.trunc(Number(byId("stampLeft").value));
     const y = Math.trunc(Number(byId("stampTop").value));
     const spriteNo = Number(byId("stampSprite").value);
-    if (!engine._tamberlow_step_stamp(x, y, spriteNo, first.code, second.code)) {
-        Fail(EngineError());
-        return;
-    }
+    if (!engine._tamberlow_step_stamp(x, y, spriteNo, first.code, second.code))
+        return EngineFailed("stamp step by step");
     for (const { canvas, result } of stepCanvases) {
         canvas.width = canvas.height = patchSize;
         const start = engine._tamberlow_step_pixels(result);
         const pixels = new Uint8ClampedArray(engine.HEAPU8.buffer, start, patchSize * patchSize * 4);
         canvas.getContext("2d").putImageData(new ImageData(pixels, patchSize), 0, 0);
     }
-    document.querySelector(".firstName").textContent = label(first);
-    document.querySelector(".firstFormula").textContent = first.formula;
-    document.querySelector(".secondName").textContent = label(second);
-    document.querySelector(".secondFormula").textContent = second.formula;
+    ShowStepOperations(first, second);
     stepped = { x: patchMargin, y: patchMargin };
-    byId("pixelBits").textContent = "Point at a square of a patch, or focus one and use the arrow keys.";
+    ShowPixelPrompt("Point at a square of a patch, or focus one and use the arrow keys.");
 }
 
 function SetUpStepping() {
     for (const select of [byId("firstOperation"), byId("secondOperation")])
         for (const operation of operations) select.add(new Option(`${label(operation)}: ${operation.formula}`));
     const choosePairing = ([first, second]) => {
-        byId("firstOperation").selectedIndex = operations.indexOf(operationNamed(first));
-        byId("secondOperation").selectedIndex = operations.indexOf(operationNamed(second));
+        byId("firstOperation").selectedIndex = operations.indexOf(first);
+        byId("secondOperation").selectedIndex = operations.indexOf(second);
     };
     choosePairing(ProgramPairing);
-    byId("programPairing").addEventListener("click", () => choosePairing(ProgramPairing));
-    byId("otherPairing").addEventListener("click", () => choosePairing(OtherPairing));
+    ShowStepOperations(...ProgramPairing);
+    for (const [id, pairing] of [["programPairing", ProgramPairing], ["otherPairing", OtherPairing]]) {
+        byId(id).textContent = pairing.map(label).join(" then ");
+        byId(id).addEventListener("click", () => choosePairing(pairing));
+    }
     byId("stepForm").addEventListener("submit", StampOnce);
     for (const shown of stepCanvases) {
         const { canvas } = shown;
@@ -411,7 +433,7 @@ function SetUpStepping() {
 }
 
 async function Form_Load() {
-    ApplyLayout();
+    SetUpWindows();
     SetUpAuthorDialog();
     SetUpPictureChoice();
     SetUpStepping();
@@ -419,7 +441,10 @@ async function Form_Load() {
     byId("Command1").addEventListener("click", Command1_Click);
     byId("cmdClear").addEventListener("click", cmdClear_Click);
     byId("mnuAuthor").addEventListener("click", mnuAuthor_Click);
-    byId("Command1").focus();
+    FirstInTabOrder(byId("frmMain"), mainForm).focus();
+    await Promise.all([...document.fonts].map((face) => face.load()));
+    FitToScreen();
+    addEventListener("resize", FitToScreen);
 
     // Options the renderer would refuse are refused, with its reason, and the page opens without them.
     let options;
@@ -431,11 +456,11 @@ async function Form_Load() {
         refused = `The page's options: ${reason}.`;
     }
     StartTheClock();
-    fixedClock = options.clock;
-    engine._tamberlow_set_operations(options.operations[0].code, options.operations[1].code);
+    if (options.clock !== null && !engine._tamberlow_fix_clock(options.clock)) EngineFailed("fix the clock");
+    if (!engine._tamberlow_set_operations(...options.operations)) EngineFailed("use the operations");
     if (await UsePicture(DefaultPicture(), "back.jpg")) {
         for (let stamp = 0; stamp < options.stamps; ++stamp) StampNext(0);
-        if (options.clear) engine._tamberlow_clear();
+        if (options.clear) ClearPicture();
         Present();
     }
     if (refused) Fail(refused);

@@ -37,7 +37,7 @@ function MakeScene(width, height) {
     canvas.width = engine._tamberlow_view_width();
     canvas.height = engine._tamberlow_view_height();
     document.body.append(canvas);
-    const context = canvas.getContext("2d");
+    const context = canvas.getContext("2d", { willReadFrequently: true });
     const pixels = engine._tamberlow_presented_pixels();
     const image = new ImageData(
         new Uint8ClampedArray(engine.HEAPU8.buffer, pixels, canvas.width * canvas.height * 4), canvas.width);
@@ -77,7 +77,8 @@ async function FrameOfDrawImages(scene) {
     const places = [];
     for (let i = 0; i < 4096; ++i) {
         Stamp();
-        places.push([engine._tamberlow_stamp_x(), engine._tamberlow_stamp_y()]);
+        const place = engine._tamberlow_stamp_place() >> 2;
+        places.push([engine.HEAP32[place], engine.HEAP32[place + 1]]);
     }
     let next = 0;
     return () => {

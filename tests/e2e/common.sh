@@ -2,8 +2,8 @@
 # Sourced by the end-to-end tests: a private X server, the program under test
 # started in it, its windows found and pictured, and everything ended on exit,
 # after the program's standard error has been shown if the test failed. Sets
-# e2e_dir, work (a temporary folder) and runtime (XDG_RUNTIME_DIR in it);
-# defines the functions below and those of tests/checks.sh.
+# e2e_dir, work (a temporary folder), runtime (XDG_RUNTIME_DIR in it), patience
+# and sanitized; defines the functions below and those of tests/checks.sh.
 
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$e2e_dir/../checks.sh"
@@ -44,8 +44,20 @@ at_exit+=(end_all show_program_errors)
 
 now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 
+# The sanitizers slow the program down several times, so the tests wait longer
+# and assert the same: CTest gives the factor, by which it also lengthens their
+# time-outs, and sanitized is 1 under them.
+patience=${TAMBERLOW_PATIENCE:-1}
+sanitized=$((patience > 1))
+
 # Milliseconds to wait for something that takes SECONDS in an optimised build.
-limit_ms() { awk -v s="$1" -v p="${patience:-1}" 'BEGIN { printf "%d", s * p * 1000 }'; }
+limit_ms() { awk -v s="$1" -v p="$patience" 'BEGIN { printf "%d", s * p * 1000 }'; }
+
+# Every wait ends as soon as what it waits for has come: its limit costs time
+# only when something is wrong, and a busy machine only makes it wait longer.
+# The fixed sleeps left in the tests are the spans over which a check sees that
+# nothing happens (no stamp, no window closing): a busy machine can hide a fault
+# from them, never fail a sound program.
 
 # Runs COMMAND every 50 ms until it succeeds or SECONDS (times the patience)
 # pass. Its arguments are expanded once, by the caller, so a condition that
@@ -60,14 +72,19 @@ poll() {
     done
 }
 
-# The sanitizers slow the program down several times: wait longer, assert the same.
-# Sets patience, and sanitized to 1 for a program built with them.
-set_patience() {
-    patience=1 sanitized=0
-    if grep -qa __asan_init "$1"; then
-        patience=6 sanitized=1
-    fi
+# await PID SECONDS COMMAND...: polls as poll does while process PID runs, and
+# gives up at once when it has ended, since what it was to bring will not come.
+# A start on a loaded machine, paging in its libraries beside parallel builds,
+# can take many times as long as on a quiet one: starts wait up to start_limit.
+await() {
+    local pid=$1 end=$(($(now_ms) + $(limit_ms "$2")))
+    shift 2
+    until "$@"; do
+        ! ended "$pid" && (($(now_ms) < end)) || return 1
+        sleep 0.05
+    done
 }
+readonly start_limit=60
 
 # A server that resets when its last client leaves also drops every connection
 # still in its handshake: a poll's xdotool leaving just as the program connects
@@ -76,7 +93,7 @@ start_x_server() {
     : >"$work/display"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     started+=($!)
-    poll 10 grep -q '^[0-9][0-9]*$' "$work/display" || die "Xvfb did not start: $(cat "$work/xvfb.log")"
+    await $! $start_limit grep -q '^[0-9][0-9]*$' "$work/display" || die "Xvfb did not start: $(cat "$work/xvfb.log")"
     export DISPLAY=:$(head -1 "$work/display")
     unset XAUTHORITY
 }
@@ -102,7 +119,8 @@ EOF
     dbus-daemon --config-file="$work/session.conf" --nofork --print-address=3 \
         3>"$work/bus-address" >"$work/bus.log" 2>&1 &
     started+=($!)
-    poll 10 grep -q '^unix:' "$work/bus-address" || die "the session bus did not start: $(cat "$work/bus.log")"
+    await $! $start_limit grep -q '^unix:' "$work/bus-address" \
+        || die "the session bus did not start: $(cat "$work/bus.log")"
     export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus-address")
 }
 
@@ -114,11 +132,12 @@ start_accessibility_bus() {
     XDG_RUNTIME_DIR=$runtime /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
     launcher=$!
     started+=("$launcher")
-    poll 10 accessibility_bus_address >/dev/null || die "the accessibility bus did not start: $(cat "$work/at-spi.log")"
+    await "$launcher" $start_limit accessibility_bus_address >/dev/null \
+        || die "the accessibility bus did not start: $(cat "$work/at-spi.log")"
     started+=($(children_of "$launcher"))
     /usr/libexec/at-spi2-registryd >>"$work/at-spi.log" 2>&1 &
     started+=($!)
-    poll 10 registry_listening || die "the accessibility registry did not start: $(cat "$work/at-spi.log")"
+    await $! $start_limit registry_listening || die "the accessibility registry did not start: $(cat "$work/at-spi.log")"
 }
 # The processes whose parent is PID.
 children_of() { { grep -ls "^PPid:[[:space:]]*$1\$" /proc/[0-9]*/status || true; } | cut -d/ -f3; }
@@ -148,7 +167,7 @@ start_program() {
         echo $status >"$work/status"
     ) &
     started+=($!)
-    poll 5 test -s "$work/pid"
+    await $! $start_limit test -s "$work/pid"
     program_pid=$(cat "$work/pid")
     started+=("$program_pid")
 }
@@ -181,8 +200,8 @@ window_titled() {
     return 1
 }
 
-# Waits up to SECONDS for window_titled TITLE WIDTH; prints its id.
-wait_window() { poll "$1" window_titled "$2" "$3"; }
+# Waits up to SECONDS for window_titled TITLE WIDTH while the program runs; prints its id.
+wait_window() { await "$program_pid" "$1" window_titled "$2" "$3"; }
 
 # Fails when the sanitizers reported anything on the program's standard error.
 check_sanitizers() {
@@ -270,7 +289,7 @@ start_compositor() {
     chmod +x "$work/report-display"
     XDG_RUNTIME_DIR=$runtime "$@" "$work/report-display" >"$work/$name.log" 2>&1 &
     started+=($!)
-    poll 20 test -s "$work/xwayland" || die "$name did not start its Xwayland: $(cat "$work/$name.log")"
+    await $! $start_limit test -s "$work/xwayland" || die "$name did not start its Xwayland: $(cat "$work/$name.log")"
     { read -r waiter && read -r DISPLAY && read -r XAUTHORITY; } <"$work/xwayland"
     started+=("$waiter")
     export DISPLAY XAUTHORITY

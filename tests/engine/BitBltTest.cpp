@@ -228,6 +228,21 @@ TEST(BitBlt, RecordsTheChangedRegion)
     EXPECT_TRUE(destination.takeDamage().empty());
 }
 
+// The operation that keeps every destination pixel changes nothing, with a source
+// or without, so it leaves nothing to repaint.
+TEST(BitBlt, KeepingTheDestinationRecordsNoChange)
+{
+    constexpr std::uint32_t KeepDestination = 0x00AA0029;
+    Surface source = Pattern(32, 32, 12);
+    Surface destination = Pattern(100, 80, 13);
+    Surface before = destination.clone();
+    (void)destination.takeDamage();
+    EXPECT_NE(BitBlt(&destination, 10, 20, 32, 32, &source, 0, 0, KeepDestination), 0);
+    EXPECT_NE(BitBlt(&destination, 10, 20, 32, 32, nullptr, 0, 0, KeepDestination), 0);
+    EXPECT_TRUE(destination.takeDamage().empty());
+    ExpectSamePixels(destination, before);
+}
+
 TEST(BitBlt, RefusesWhatItCannotDraw)
 {
     Surface source = Pattern(4, 4, 10);

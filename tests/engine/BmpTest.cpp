@@ -4,6 +4,7 @@
 #include "InChildProcess.h"
 #include "ReferencePictures.h"
 #include "engine/Error.h"
+#include "engine/PictureLimits.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -132,11 +133,14 @@ TEST(Bmp, ReadsEveryDepthAndLayout)
         b.width = 2, b.height = 1, b.bitsPerPixel = 32;
         b.pixels = { 10, 20, 30, 0x55, 40, 50, 60, 0 }; // the fourth byte is not alpha
     });
-    // A version 5 header holds its masks at offset 40; here red and blue swapped.
-    Bitmap v5 = Made([](Bitmap& b) {
-        b.headerSize = 124, b.width = 1, b.height = 1, b.bitsPerPixel = 32, b.compression = 3;
-        b.pixels = { 10, 20, 30, 0 };
-    });
+    // Headers of versions 2 to 5 hold their masks at offset 40; here red and blue
+    // swapped.
+    auto masksInHeader = [](std::uint32_t headerSize) {
+        return Made([=](Bitmap& b) {
+            b.headerSize = headerSize, b.width = 1, b.height = 1, b.bitsPerPixel = 32, b.compression = 3;
+            b.pixels = { 10, 20, 30, 0 };
+        });
+    };
     Bitmap topDown = Made([](Bitmap& b) {
         b.width = 2, b.height = -2;
         b.pixels = TwoByTwoPixels();
@@ -168,7 +172,10 @@ TEST(Bmp, ReadsEveryDepthAndLayout)
         { "16 bits 5-5-5", rgb555, { Rgb(255, 0, 0), Rgb(82, 82, 82) } },
         { "16 bits 5-6-5 bit fields", rgb565, { Rgb(0, 130, 255) } },
         { "32 bits", rgb32, { Rgb(30, 20, 10), Rgb(60, 50, 40) } },
-        { "32 bits, version 5 header", v5, { Rgb(10, 20, 30) } },
+        { "32 bits, version 2 header", masksInHeader(52), { Rgb(10, 20, 30) } },
+        { "32 bits, version 3 header", masksInHeader(56), { Rgb(10, 20, 30) } },
+        { "32 bits, version 4 header", masksInHeader(108), { Rgb(10, 20, 30) } },
+        { "32 bits, version 5 header", masksInHeader(124), { Rgb(10, 20, 30) } },
         { "24 bits, top-down, short last row", topDown,
             { Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255), Rgb(0, 255, 255) } },
         { "8 bits, OS/2 2.x header of 64 bytes", os2, { Rgb(0, 200, 0), Rgb(10, 20, 30), Rgb(200, 0, 0) } },
@@ -177,13 +184,13 @@ TEST(Bmp, ReadsEveryDepthAndLayout)
     for (Case& test : cases) {
         SCOPED_TRACE(test.name);
         Bytes file = test.bitmap.File();
-        if (test.bitmap.headerSize == 124) {
+        if (test.bitmap.headerSize > 40 && test.bitmap.compression == 3) {
             Put32(file, 14 + 40, 0x000000FF);
             Put32(file, 14 + 44, 0x0000FF00);
             Put32(file, 14 + 48, 0x00FF0000);
         }
-        EXPECT_TRUE(SamePixels(
-            DecodeBmp(file), { std::abs(test.bitmap.width), std::abs(test.bitmap.height), test.expected }));
+        EXPECT_TRUE(SamePixels(DecodeBmp(file, PhysicalMemoryBytes()),
+            { std::abs(test.bitmap.width), std::abs(test.bitmap.height), test.expected }));
     }
 }
 
@@ -236,7 +243,7 @@ TEST(Bmp, ReadsRunLengthEncoding)
         Image expected { test.bitmap.width, std::abs(test.bitmap.height), {} };
         for (int entry : test.expected)
             expected.pixels.push_back(FiveColours[entry]);
-        EXPECT_TRUE(SamePixels(DecodeBmp(test.bitmap.File()), expected));
+        EXPECT_TRUE(SamePixels(DecodeBmp(test.bitmap.File(), PhysicalMemoryBytes()), expected));
     }
 }
 
@@ -244,7 +251,8 @@ TEST(Bmp, ReadsRunLengthEncoding)
 TEST(Bmp, ReadsImageMagicksRunLengthEncoding)
 {
     const std::string folder = TAMBERLOW_TEST_DATA "/bmp/";
-    EXPECT_TRUE(SamePixels(DecodeBmp(ReadFile(folder + "rle8.bmp")), ReadNetpbm(folder + "rle8.ppm")));
+    EXPECT_TRUE(SamePixels(
+        DecodeBmp(ReadFile(folder + "rle8.bmp"), PhysicalMemoryBytes()), ReadNetpbm(folder + "rle8.ppm")));
 }
 
 TEST(Bmp, OS2CoreHeaderWithThreeBytePalette)
@@ -255,7 +263,7 @@ TEST(Bmp, OS2CoreHeaderWithThreeBytePalette)
     Bytes pixels { 0b01000000, 0, 0, 0 };
     for (const Bytes* part : { &core, &palette, &pixels })
         file.insert(file.end(), part->begin(), part->end());
-    Surface surface = DecodeBmp(file);
+    Surface surface = DecodeBmp(file, PhysicalMemoryBytes());
     ASSERT_EQ(surface.width(), 2);
     ASSERT_EQ(surface.height(), 1);
     EXPECT_EQ(surface.pixel(0, 0), Rgb(200, 0, 0));
@@ -269,7 +277,7 @@ TEST(Bmp, IgnoresAWrongFileSizeField)
     bitmap.pixels = TwoByTwoPixels();
     Bytes file = bitmap.File();
     Put32(file, 2, 12345678);
-    Surface surface = DecodeBmp(file);
+    Surface surface = DecodeBmp(file, PhysicalMemoryBytes());
     EXPECT_EQ(surface.pixel(0, 1), Rgb(255, 0, 0));
 }
 
@@ -410,6 +418,9 @@ TEST(Bmp, RefusesMalformedFilesWithTheReason)
 // with too little memory for the picture, the damage is what is reported.
 TEST(Bmp, RefusesDamagedRunLengthsBeforeAllocating)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << test::NoChildProcess;
+#else
     Bytes file = RunLengths(4096, 4096, 8, { 0, 2, 0, 255, 0, 0 }).File();
     std::string reason = test::InChildProcess([&] {
         if (std::string notLimited = test::LimitAddressSpaceGrowth(std::size_t(32) << 20);
@@ -422,4 +433,5 @@ TEST(Bmp, RefusesDamagedRunLengthsBeforeAllocating)
                         "so a picture too large for memory cannot be brought about here";
     EXPECT_EQ(
         reason, "the run-length-encoded pixel data is truncated: it ends before its end-of-bitmap mark");
+#endif
 }

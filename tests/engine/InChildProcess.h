@@ -6,11 +6,22 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace tamberlow::test {
+
+#ifdef _WIN32
+// Windows makes no copy of a running process, so there is no child to lower a
+// limit in or to count a fresh peak of. A new process's memory would be bounded
+// by a Job Object, which Wine accepts but does not enforce (its limit reads back
+// as 0). Each test that needs a child process skips on Windows with this reason.
+inline const std::string NoChildProcess
+    = "Windows has no fork, and Wine does not enforce the memory limit of a Job Object";
+#else
 
 // Runs run in a forked child process, for what must not touch the test process
 // (a lowered limit, a changed user), and gives back the text it returned.
@@ -75,5 +86,6 @@ inline std::string LimitAddressSpaceGrowth(std::size_t headroom)
         return LimitNotApplied;
     return {};
 }
+#endif
 
 } // namespace tamberlow::test

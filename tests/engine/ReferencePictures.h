@@ -51,6 +51,43 @@ inline Image ReadNetpbm(const std::string& path)
     return image;
 }
 
+inline Image MirroredLeftToRight(const Image& in)
+{
+    Image out { in.width, in.height, {} };
+    for (int y = 0; y < in.height; ++y)
+        for (int x = 0; x < in.width; ++x)
+            out.pixels.push_back(in.at(in.width - 1 - x, y));
+    return out;
+}
+
+// The left column, read upwards, becomes the top row.
+inline Image TurnedClockwise(const Image& in)
+{
+    Image out { in.height, in.width, {} };
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            out.pixels.push_back(in.at(y, in.height - 1 - x));
+    return out;
+}
+
+// What a viewer does to show a picture upright, as the Exif standard lists it for
+// each orientation: mirror, then turn clockwise so many quarters.
+inline Image Upright(Image image, int orientation)
+{
+    struct Steps {
+        bool mirror;
+        int quarters;
+    };
+    const Steps steps[] = { { false, 0 }, { true, 0 }, { false, 2 }, { true, 2 }, { true, 3 }, { false, 1 },
+        { true, 1 }, { false, 3 } };
+    Steps step = steps[orientation - 1];
+    if (step.mirror)
+        image = MirroredLeftToRight(image);
+    for (int quarter = 0; quarter < step.quarters; ++quarter)
+        image = TurnedClockwise(image);
+    return image;
+}
+
 inline std::string Describe(Pixel pixel)
 {
     // Built up in steps: GCC 12 takes "(" + std::string for an overlapping copy (-Wrestrict).

@@ -1,25 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include "ProcessMemory.h"
 #include "engine/MemoryScene.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
 using namespace tamberlow;
-
-namespace {
-
-// A field of /proc/self/status in KiB, such as RssAnon (heap and stacks) or VmHWM.
-long StatusKiB(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with(field + ":"))
-            return std::stol(line.substr(field.size() + 1));
-    return -1;
-}
-
-} // namespace
 
 TEST(Soak, AMillionStampsRestoreExactlyAtEveryClearWithFlatMemory)
 {
@@ -33,7 +19,7 @@ TEST(Soak, AMillionStampsRestoreExactlyAtEveryClearWithFlatMemory)
     animation.LoadBackground();
     const Surface background = scene.picBuff.surface().clone();
 
-    long residentAfterFirstClear = 0;
+    std::int64_t ownAfterFirstClear = 0;
     for (int stamp = 1; stamp <= Stamps; ++stamp) {
         animation.StampNext();
         ASSERT_EQ(animation.spriteNo(), (stamp - 1) % 3 + 1);
@@ -42,13 +28,17 @@ TEST(Soak, AMillionStampsRestoreExactlyAtEveryClearWithFlatMemory)
             animation.ClearPicture();
             ASSERT_EQ(scene.picBack.surface(), background) << "the clear after stamp " << stamp;
             if (stamp == StampsBetweenClears)
-                residentAfterFirstClear = StatusKiB("RssAnon");
+                ownAfterFirstClear = test::MemoryOfThisProcess().own;
         }
     }
     ASSERT_EQ(scene.picBuff.surface(), background) << "the untouched copy was drawn on";
 
-    long residentAtEnd = StatusKiB("RssAnon");
-    std::cout << "Anonymous resident memory after the first clear " << residentAfterFirstClear
-              << " KiB, at the end " << residentAtEnd << " KiB, peak " << StatusKiB("VmHWM") << " KiB\n";
-    EXPECT_LE(residentAtEnd - residentAfterFirstClear, 64) << "memory grew while stamping";
+    test::ProcessMemory atEnd = test::MemoryOfThisProcess();
+    std::cout << "The process's own memory after the first clear " << ownAfterFirstClear / 1024
+              << " KiB, at the end " << atEnd.own / 1024 << " KiB; peak resident "
+              << atEnd.peakResident / 1024 << " KiB\n";
+    if (ownAfterFirstClear == 0)
+        GTEST_SKIP() << "the scenes were checked, but this system does not count a process's own memory "
+                        "(Wine's PrivateUsage reads 0), so its growth cannot be checked";
+    EXPECT_LE(atEnd.own - ownAfterFirstClear, 64 * 1024) << "memory grew while stamping";
 }

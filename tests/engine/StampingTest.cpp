@@ -65,14 +65,16 @@ public:
 
 // The main window's six surfaces and the animation over them, without a window.
 struct Scene {
-    explicit Scene(Surface background, std::filesystem::path file = "/nonexistent/back.jpg")
+    explicit Scene(Surface background, std::filesystem::path file = "/nonexistent/back.jpg",
+        StampOperations operations = {})
         : picBack(background.clone())
         , picBuff(std::move(background))
         , Mask(LoadSprite(SpriteImage::Mask))
         , Sprite1(LoadSprite(SpriteImage::Sprite1))
         , Sprite2(LoadSprite(SpriteImage::Sprite2))
         , Sprite3(LoadSprite(SpriteImage::Sprite3))
-        , animation({ picBack, picBuff, Mask, Sprite1, Sprite2, Sprite3 }, clock, random, std::move(file))
+        , animation({ picBack, picBuff, Mask, Sprite1, Sprite2, Sprite3 }, clock, random, std::move(file),
+              operations)
     {
     }
 
@@ -237,6 +239,31 @@ TEST(StampNext, ReseedsFromTheClockOnEveryTickAndPresents)
     EXPECT_EQ(scene.picBack.box.refreshCount(), 3);
 }
 
+// A window repaints only what the scene records as changed: a blit whose
+// operation keeps every pixel of the scene records nothing.
+TEST(StampNext, RecordsAsChangedOnlyWhatItsBlitsChange)
+{
+    constexpr std::uint32_t KeepScene = 0x00AA0029;
+    struct Case {
+        const char* name;
+        StampOperations operations;
+        Rect changed;
+    };
+    const Case cases[] = {
+        { "the program's pairing", {}, { 40, 30, SpriteSize, SpriteSize } },
+        { "the mask's blit alone", { MERGEPAINT, KeepScene }, { 40, 30, SpriteSize, SpriteSize } },
+        { "the image's blit alone", { KeepScene, SRCAND }, { 40, 30, SpriteSize, SpriteSize } },
+        { "neither", { KeepScene, KeepScene }, {} },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Scene scene(Background(100, 80), "/nonexistent/back.jpg", test.operations);
+        (void)scene.picBack.hDC()->takeDamage();
+        scene.StampAt(40, 30);
+        EXPECT_EQ(scene.picBack.hDC()->takeDamage(), test.changed);
+    }
+}
+
 TEST(ClearPicture, RestoresTheBackgroundExactlyAfterManyStamps)
 {
     Surface background = Background(300, 200);
@@ -305,6 +332,7 @@ extern "C" const char* __asan_default_options()
     return "allocator_may_return_null=1";
 }
 
+#ifndef _WIN32
 // LoadBackground in a child process whose address space may grow by only
 // headroom bytes: its error, "no error", or why the limit did not take.
 std::string LoadBackgroundWithHeadroom(const std::filesystem::path& file, std::size_t headroom)
@@ -321,10 +349,14 @@ std::string LoadBackgroundWithHeadroom(const std::filesystem::path& file, std::s
         return std::string("no error");
     });
 }
+#endif
 
 // A flat 4096 x 4096 picture takes 64 MiB a surface.
 TEST(LoadBackground, RunningOutOfMemoryNamesTheFileAndTheSize)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << test::NoChildProcess;
+#else
     const std::filesystem::path file = TAMBERLOW_TEST_DATA "/flat-4096x4096.jpg";
     const std::string noMemory = "Cannot load the picture \"" + file.string()
         + "\": there is not enough memory for a 4096 × 4096 picture.";
@@ -347,6 +379,7 @@ TEST(LoadBackground, RunningOutOfMemoryNamesTheFileAndTheSize)
                             "so running out of memory cannot be brought about here";
         EXPECT_EQ(message, test.message);
     }
+#endif
 }
 
 TEST(GuardedArithmetic, OutOfRangeScenesEndInAnErrorNotAStamp)

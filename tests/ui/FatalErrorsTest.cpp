@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -96,6 +97,9 @@ private:
 // A draw of the random source: a value, or a failure.
 using Draw = std::function<float()>;
 
+// Throws an exception of some kind with the message given.
+using Failure = std::function<void(const std::string&)>;
+
 // Draws 0.5 until told to fail, then draws as told.
 class FailingRandom final : public RandomSource {
 public:
@@ -120,13 +124,26 @@ int RunUntilExit()
 } // namespace
 
 Q_DECLARE_METATYPE(Draw)
+Q_DECLARE_METATYPE(Failure)
 
 class FatalErrorsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void aFailureIsReportedOnceStopsTheAnimationAndEndsTheProgram_data()
+    {
+        QTest::addColumn<Failure>("failure");
+        // The engine's own failures, and any other exception of the standard library's families.
+        QTest::newRow("tamberlow::Error") << Failure([](const std::string& what) { throw Error(what); });
+        QTest::newRow("std::runtime_error")
+            << Failure([](const std::string& what) { throw std::runtime_error(what); });
+        QTest::newRow("std::logic_error")
+            << Failure([](const std::string& what) { throw std::logic_error(what); });
+    }
+
     void aFailureIsReportedOnceStopsTheAnimationAndEndsTheProgram()
     {
+        QFETCH(Failure, failure);
         const QString message = "Overflow: a stamp position is not a finite number.";
         QTimer animation;
         animation.setInterval(5);
@@ -149,7 +166,7 @@ private slots:
                 },
                 Qt::QueuedConnection);
         };
-        QTimer::singleShot(30, [&] { fatalErrors.Run([&] { throw Error(message.toStdString()); }); });
+        QTimer::singleShot(30, [&] { fatalErrors.Run([&] { failure(message.toStdString()); }); });
 
         StandardErrorCapture standardError;
         const int status = RunUntilExit();

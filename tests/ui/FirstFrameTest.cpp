@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/FirstFrame.h"
 
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QTest>
 #include <QWidget>
@@ -9,14 +10,31 @@ using tamberlow::AfterFirstFrame;
 
 namespace {
 
-// Counts its paints.
+// Counts its paints, and notes when the first came on the clock it is given.
 class PaintedWidget final : public QWidget {
 public:
+    explicit PaintedWidget(const QElapsedTimer& clock)
+        : clock(clock)
+    {
+    }
+
     int paints = 0;
+    qint64 firstPaintAt = -1;
 
 protected:
-    void paintEvent(QPaintEvent*) override { ++paints; }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (paints++ == 0)
+            firstPaintAt = clock.elapsed();
+    }
+
+private:
+    const QElapsedTimer& clock;
 };
+
+// Far less than the second the work waits at most for a window never painted, so that work
+// which ignores the paint and runs only then cannot pass for work run on it.
+constexpr qint64 SoonAfterThePaintMilliseconds = 300;
 
 } // namespace
 
@@ -34,16 +52,26 @@ private slots:
     void theWorkRunsOnceAfterTheFirstPaint()
     {
         QFETCH(bool, shown);
-        PaintedWidget window;
+        QElapsedTimer clock;
+        clock.start();
+        PaintedWidget window(clock);
         window.resize(100, 100);
         QList<int> paintsWhenRun;
-        AfterFirstFrame(window, [&] { paintsWhenRun << window.paints; });
+        qint64 ranAt = -1;
+        AfterFirstFrame(window, [&] {
+            paintsWhenRun << window.paints;
+            ranAt = clock.elapsed();
+        });
         if (shown) {
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
         }
         QTRY_COMPARE_WITH_TIMEOUT(paintsWhenRun.size(), 1, 3000);
         QCOMPARE(paintsWhenRun[0] > 0, shown);
+        if (shown)
+            QVERIFY2(ranAt - window.firstPaintAt < SoonAfterThePaintMilliseconds,
+                qPrintable(
+                    QString("painted at %1 ms, the work ran at %2 ms").arg(window.firstPaintAt).arg(ranAt)));
         window.update();
         QTest::qWait(1200);
         QCOMPARE(paintsWhenRun.size(), 1);

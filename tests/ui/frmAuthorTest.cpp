@@ -2,6 +2,7 @@
 #include "ui/frmAuthor.h"
 
 #include "TextColour.h"
+#include "ui/Controls.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -95,7 +96,8 @@ private slots:
         if (auto* frame = qobject_cast<QGroupBox*>(control)) {
             QCOMPARE(frame->title(), caption);
             QCOMPARE(frame->font().pointSizeF(), 9.75);
-            QCOMPARE(frame->font().families().first(), "MS Sans Serif");
+            // Its own size of the dialog's face.
+            QCOMPARE(frame->font().families(), dialog.font().families());
         } else if (auto* button = qobject_cast<QPushButton*>(control)) {
             QCOMPARE(button->text(), caption);
         }
@@ -129,8 +131,10 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("blankLines");
-        QTest::newRow("Text1") << "Text1" << frmAuthor::AuthorNote << 9 << 2;
-        QTest::newRow("Text2") << "Text2" << frmAuthor::ContactLines << 8 << 2;
+        QTest::newRow("Text1") << "Text1" << tamberlow::Text(tamberlow::forms::frmAuthor::AuthorNote) << 9
+                               << 2;
+        QTest::newRow("Text2") << "Text2" << tamberlow::Text(tamberlow::forms::frmAuthor::ContactLines) << 8
+                               << 2;
     }
 
     void texts()
@@ -161,7 +165,7 @@ private slots:
 
     void contactsAreOnExampleDomains()
     {
-        QStringList lines = QString(frmAuthor::ContactLines).split("\r\n");
+        QStringList lines = tamberlow::Text(tamberlow::forms::frmAuthor::ContactLines).split("\r\n");
         QVERIFY(lines[1].contains("example.org") || lines[1].contains("example.com"));
         QVERIFY(lines[4].contains("example.org") || lines[4].contains("example.com"));
         QVERIFY(lines[2].isEmpty() && lines[5].isEmpty());

@@ -23,7 +23,8 @@ using tamberlow::frmAuthor;
 using tamberlow::frmMain;
 using tamberlow::PictureBoxWidget;
 using tamberlow::Surface;
-using tamberlow::Twips;
+using tamberlow::forms::Twips;
+namespace form = tamberlow::forms::frmMain;
 
 namespace {
 
@@ -36,7 +37,7 @@ QRect Placed(const frmMain& window, const QString& name)
     qFatal("no placement for %s", qPrintable(name));
 }
 
-const QSize ClientSize(Twips(frmMain::ClientWidth), Twips(frmMain::ClientHeight));
+const QSize ClientSize(Twips(form::ClientWidth), Twips(form::ClientHeight));
 
 template<class Control = QWidget> Control& Find(const QObject& window, const char* name)
 {

@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: MIT
+// The Win32 windows in process, under Wine on an X server with a window manager:
+// the timer resolution held only while the animation runs, the layout at a new
+// DPI, the tab order and first focus, and the About dialog's modality and place.
+
+#include "engine/Platform.h"
+#include "forms/Forms.h"
+#include "win/Controls.h"
+#include "win/frmMain.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace {
+
+namespace form = tamberlow::forms::frmMain;
+namespace about = tamberlow::forms::frmAuthor;
+using tamberlow::Pixels;
+using tamberlow::PlaceInWindow;
+
+class CountingResolution final : public tamberlow::TimerResolution {
+public:
+    void Begin() override { ++begun; }
+    void End() override { ++ended; }
+
+    int begun = 0;
+    int ended = 0;
+};
+
+// Runs the messages waiting for the program's windows.
+void Pump()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+std::wstring TextOf(HWND window)
+{
+    std::wstring text(std::size_t(GetWindowTextLengthW(window)), L'\0');
+    GetWindowTextW(window, text.data(), int(text.size() + 1));
+    return text;
+}
+
+// The button or frame of window whose caption is the definition's.
+HWND Child(HWND window, const tamberlow::forms::Control& control)
+{
+    return FindWindowExW(window, nullptr, WC_BUTTONW, tamberlow::Wide(control.caption).c_str());
+}
+
+// Where a control sits in its window's client area.
+RECT InClient(HWND control)
+{
+    RECT place;
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+void ExpectPlace(const RECT& actual, const RECT& expected, const char* what)
+{
+    EXPECT_EQ(actual.left, expected.left) << what;
+    EXPECT_EQ(actual.top, expected.top) << what;
+    EXPECT_EQ(actual.right, expected.right) << what;
+    EXPECT_EQ(actual.bottom, expected.bottom) << what;
+}
+
+class MainWindow : public testing::Test {
+protected:
+    tamberlow::TickClock clock { 36000 };
+    tamberlow::SplitMixRandom random;
+    CountingResolution resolution;
+    tamberlow::frmMain window { TAMBERLOW_ASSETS "/back.jpg", clock, random, resolution };
+    HWND main = window.window();
+};
+
+TEST_F(MainWindow, HoldsTheTimerResolutionOnlyWhileTheAnimationRuns)
+{
+    ASSERT_FALSE(window.failed());
+    HWND start = Child(main, form::cmdStart);
+    HWND stop = Child(main, form::Command1);
+    EXPECT_EQ(resolution.begun, 0);
+    SendMessageW(start, BM_CLICK, 0, 0);
+    SendMessageW(start, BM_CLICK, 0, 0);
+    EXPECT_EQ(resolution.begun, 1) << "Start twice asks once";
+    EXPECT_EQ(resolution.ended, 0);
+    SendMessageW(stop, BM_CLICK, 0, 0);
+    SendMessageW(stop, BM_CLICK, 0, 0);
+    EXPECT_EQ(resolution.ended, 1) << "Stop twice gives back once";
+    SendMessageW(start, BM_CLICK, 0, 0);
+    EXPECT_EQ(resolution.begun, 2);
+    // Closed while running, the window gives the resolution back.
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(resolution.ended, 2);
+}
+
+TEST_F(MainWindow, LaysItselfOutAgainAtANewDpi)
+{
+    for (UINT dpi : { 144u, 96u }) {
+        SCOPED_TRACE(dpi);
+        RECT suggested;
+        GetWindowRect(main, &suggested);
+        SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), LPARAM(&suggested));
+        RECT client;
+        GetClientRect(main, &client);
+        EXPECT_EQ(client.right, Pixels(form::ClientWidth, dpi));
+        EXPECT_EQ(client.bottom, Pixels(form::ClientHeight, dpi));
+        for (const auto& control :
+            { form::Frame1, form::cmdStart, form::Command1, form::cmdClear, form::Frame2 })
+            ExpectPlace(InClient(Child(main, control)), PlaceInWindow(form::Controls, control, dpi),
+                control.name.data());
+        // The scene shows each pixel of the picture as a block of dpi / 96 pixels.
+        const RECT scene = InClient(window.scene().window());
+        const RECT designed = PlaceInWindow(form::Controls, form::picBack, dpi);
+        EXPECT_EQ(scene.left, designed.left);
+        EXPECT_EQ(scene.top, designed.top);
+        EXPECT_EQ(scene.right - scene.left, int(window.scene().ScaleWidth()) * int(dpi) / 96);
+        EXPECT_EQ(scene.bottom - scene.top, int(window.scene().ScaleHeight()) * int(dpi) / 96);
+    }
+}
+
+TEST_F(MainWindow, FocusStartsOnStopAndTabFollowsTheDefinition)
+{
+    window.Show(SW_SHOWNORMAL);
+    SetForegroundWindow(main);
+    Pump();
+    std::vector<std::wstring> order;
+    HWND control = GetFocus();
+    for (std::size_t i = 0; i < form::TabOrder.size(); ++i) {
+        order.push_back(TextOf(control));
+        control = GetNextDlgTabItem(main, control, FALSE);
+    }
+    std::vector<std::wstring> expected;
+    for (std::string_view name : form::TabOrder)
+        for (const auto& definition : form::Controls)
+            if (definition.name == name)
+                expected.push_back(tamberlow::Wide(definition.caption));
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(control, Child(main, form::Command1)) << "Tab comes round to the first again";
+}
+
+TEST_F(MainWindow, TheAboutDialogIsModalAndCentredOnTheWindowsFrame)
+{
+    window.Show(SW_SHOWNORMAL);
+    Pump();
+    window.mnuAuthor_Click();
+    ASSERT_NE(window.about(), nullptr);
+    HWND dialog = window.about()->window();
+    EXPECT_FALSE(IsWindowEnabled(main)) << "the main window takes no input while the dialog is up";
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), main);
+    const LONG_PTR style = GetWindowLongPtrW(dialog, GWL_STYLE);
+    EXPECT_EQ(style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+    RECT client;
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, Pixels(about::ClientWidth, GetDpiForWindow(main)));
+    EXPECT_EQ(client.bottom, Pixels(about::ClientHeight, GetDpiForWindow(main)));
+    RECT owner;
+    RECT frame;
+    GetWindowRect(main, &owner);
+    GetWindowRect(dialog, &frame);
+    EXPECT_LE(std::abs((owner.left + owner.right) - (frame.left + frame.right)), 1);
+    EXPECT_LE(std::abs((owner.top + owner.bottom) - (frame.top + frame.bottom)), 1);
+
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(main)) << "the main window cannot be closed while the dialog is up";
+    SendMessageW(dialog, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(dialog)) << "the dialog has no close box";
+    SendMessageW(Child(dialog, about::cmdOk), BM_CLICK, 0, 0);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_TRUE(IsWindowEnabled(main));
+}
+
+} // namespace
