@@ -37,6 +37,14 @@ namespace {
             timer.start();
     }
 
+    // The window's font is set before its controls are made: a frame measures its caption as it is
+    // given one, and doing so in the default font would load that font and its fallbacks for nothing.
+    QFrame* ClientInFormFont(QMainWindow& window)
+    {
+        window.setFont(FormFont(forms::DefaultFontSize));
+        return new QFrame(&window);
+    }
+
 } // namespace
 
 Clock& frmMain::TimeOfDay()
@@ -56,7 +64,7 @@ RandomSource& frmMain::ProgramRandom()
 frmMain::frmMain(
     const std::filesystem::path& backgroundFile, Clock& clock, RandomSource& random, QWidget* parent)
     : QMainWindow(parent)
-    , client(new QFrame(this))
+    , client(ClientInFormFont(*this))
     , Timer1(new QTimer(this))
     , Frame1(Captioned<QGroupBox>(form::Frame1, client))
     , cmdStart(Captioned<QPushButton>(form::cmdStart, Frame1))
@@ -88,7 +96,6 @@ void frmMain::ArrangeControls()
     Timer1->setTimerType(Qt::PreciseTimer);
     mnuAuthor->setObjectName("mnuAuthor");
     setWindowTitle(Text(form::Caption));
-    setFont(FormFont(forms::DefaultFontSize));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setCentralWidget(client);
