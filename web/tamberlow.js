@@ -272,9 +272,11 @@ function PlaceDialog() {
     const width = frmAuthor.offsetWidth * windowScale;
     const height = frmAuthor.offsetHeight * windowScale;
     const within = (start, room, size) => Math.max(0, Math.min(start, room - size));
+    // On whole device pixels: placed between them, WebKit draws the dialog's texts blurred.
+    const onPixels = (position) => Math.round(position * devicePixelRatio) / devicePixelRatio;
     const { clientWidth, clientHeight } = document.documentElement;
-    frmAuthor.style.setProperty("--dialog-left", px(within(owner.left + (owner.width - width) / 2, clientWidth, width)));
-    frmAuthor.style.setProperty("--dialog-top", px(within(owner.top + (owner.height - height) / 2, clientHeight, height)));
+    frmAuthor.style.setProperty("--dialog-left", px(onPixels(within(owner.left + (owner.width - width) / 2, clientWidth, width))));
+    frmAuthor.style.setProperty("--dialog-top", px(onPixels(within(owner.top + (owner.height - height) / 2, clientHeight, height))));
 }
 
 let highlighted = null;
