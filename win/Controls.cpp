@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 #include <vector>
+#include <windowsx.h>
 
 namespace tamberlow {
 
@@ -67,15 +68,75 @@ void PlaceControls(
     }
 }
 
-GdiObject<HFONT> FormFont(double points, UINT dpi)
+namespace {
+
+    // Whether the caption of a push button or a frame fits it in its font; any other
+    // control has none to fit.
+    bool CaptionFits(HWND control, UINT dpi)
+    {
+        wchar_t windowClass[16] {};
+        GetClassNameW(control, windowClass, int(std::size(windowClass)));
+        const LONG_PTR kind = GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK;
+        const bool pushButton = kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON;
+        if (lstrcmpiW(windowClass, WC_BUTTONW) != 0 || (!pushButton && kind != BS_GROUPBOX))
+            return true;
+        const int length = GetWindowTextLengthW(control);
+        std::wstring caption(std::size_t(length), L'\0');
+        GetWindowTextW(control, caption.data(), length + 1);
+
+        HDC dc = GetDC(control);
+        const HGDIOBJ before = SelectObject(dc, GetWindowFont(control));
+        SIZE extent {};
+        GetTextExtentPoint32W(dc, caption.c_str(), length, &extent);
+        TEXTMETRICW metrics {};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, before);
+        ReleaseDC(control, dc);
+
+        RECT place;
+        GetClientRect(control, &place);
+        // A button draws its caption inside its edges and focus rectangle; a frame indents
+        // its caption by about a character on each side.
+        const int margin = pushButton
+            ? GetSystemMetricsForDpi(SM_CXEDGE, dpi) + GetSystemMetricsForDpi(SM_CXFOCUSBORDER, dpi)
+            : metrics.tmAveCharWidth;
+        return extent.cx <= place.right - 2 * margin;
+    }
+
+} // namespace
+
+GdiObject<HFONT> FormFont(double points, UINT dpi, std::span<const HWND> controls)
 {
     NONCLIENTMETRICSW metrics {};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0, dpi);
-    LOGFONTW font = metrics.lfMessageFont;
-    font.lfHeight = -int(std::lround(points * dpi / 72));
-    font.lfWidth = 0;
-    return GdiObject<HFONT>(CreateFontIndirectW(&font));
+    LOGFONTW face = metrics.lfMessageFont;
+    face.lfHeight = -int(std::lround(points * dpi / 72));
+    face.lfWidth = 0;
+    GdiObject<HFONT> font(CreateFontIndirectW(&face));
+    const auto fitsAll = [&] {
+        for (HWND control : controls)
+            SetWindowFont(control, font.get(), TRUE);
+        return std::ranges::all_of(controls, [dpi](HWND control) { return CaptionFits(control, dpi); });
+    };
+    if (fitsAll())
+        return font;
+
+    // The width asked for is the average character's: narrowed from the face's own in steps.
+    HDC screen = GetDC(nullptr);
+    const HGDIOBJ before = SelectObject(screen, font.get());
+    TEXTMETRICW natural {};
+    GetTextMetricsW(screen, &natural);
+    SelectObject(screen, before);
+    ReleaseDC(nullptr, screen);
+    constexpr int NarrowestPercent = 50;
+    for (int percent = 95; percent >= NarrowestPercent; percent -= 5) {
+        face.lfWidth = std::max(1, int(natural.tmAveCharWidth) * percent / 100);
+        font = GdiObject<HFONT>(CreateFontIndirectW(&face));
+        if (fitsAll())
+            break;
+    }
+    return font;
 }
 
 void SetClientSize(HWND window, int widthTwips, int heightTwips, UINT dpi)

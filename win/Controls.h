@@ -49,8 +49,11 @@ void CreateControls(
 void PlaceControls(
     std::span<const ChildControl> controls, std::span<const forms::Control> definition, UINT dpi);
 
-// The desktop's font for dialogs, at size points and dpi.
-[[nodiscard]] GdiObject<HFONT> FormFont(double points, UINT dpi);
+// The desktop's font for dialogs at size points and dpi, set on each of the placed
+// controls. Where a push button's or a frame's caption would be cut off, the font
+// is narrowed, to half its width at most, until every caption fits: the desktop's
+// face is wider than the one the windows were laid out for.
+[[nodiscard]] GdiObject<HFONT> FormFont(double points, UINT dpi, std::span<const HWND> controls);
 
 // Sets the window's size for a client area of the definition's width and height
 // in twips, below the menu bar if it has one, at dpi.

@@ -91,13 +91,10 @@ frmAuthor::~frmAuthor()
 
 void frmAuthor::Place(UINT dpi)
 {
-    font_ = FormFont(forms::DefaultFontSize, dpi);
-    captionFont_ = FormFont(form::FrameCaptionFontSize, dpi);
     SetClientSize(window_, form::ClientWidth, form::ClientHeight, dpi);
     PlaceControls(controls, form::Controls, dpi);
-    for (const ChildControl& control : controls)
-        SetWindowFont(control.handle,
-            (control.handle == Frame1 || control.handle == Frame2 ? captionFont_ : font_).get(), TRUE);
+    font_ = FormFont(forms::DefaultFontSize, dpi, std::array { Text1, Text2, cmdOk, Command1 });
+    captionFont_ = FormFont(form::FrameCaptionFontSize, dpi, std::array { Frame1, Frame2 });
 }
 
 LRESULT CALLBACK frmAuthor::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -95,11 +95,10 @@ void frmMain::Show(int showCommand)
 
 void frmMain::Place(UINT dpi)
 {
-    font_ = FormFont(forms::DefaultFontSize, dpi);
     SetClientSize(window_, form::ClientWidth, form::ClientHeight, dpi);
     PlaceControls(controls, form::Controls, dpi);
-    for (const ChildControl& control : controls)
-        SetWindowFont(control.handle, font_.get(), TRUE);
+    font_ = FormFont(forms::DefaultFontSize, dpi,
+        std::array { cmdStart, Command1, cmdClear, picBackWindow, Frame1, Frame2 });
     // The scene shows as much of its picture as fits up to the frame's edges.
     RECT view = PlaceInWindow(form::Controls, form::picBack, dpi);
     const RECT frame = PlaceInWindow(form::Controls, form::Frame2, dpi);

@@ -70,6 +70,34 @@ void ExpectPlace(const RECT& actual, const RECT& expected, const char* what)
     EXPECT_EQ(actual.bottom, expected.bottom) << what;
 }
 
+// The captions of window's push buttons and frames that their controls cut off, with their widths:
+// a button draws its caption inside its edges and focus rectangle, 3 pixels at 96 dots per inch.
+std::vector<std::wstring> CutCaptions(HWND window, UINT dpi)
+{
+    std::vector<std::wstring> cut;
+    for (HWND control = GetWindow(window, GW_CHILD); control != nullptr;
+         control = GetWindow(control, GW_HWNDNEXT)) {
+        wchar_t windowClass[16] {};
+        GetClassNameW(control, windowClass, int(std::size(windowClass)));
+        const std::wstring caption = TextOf(control);
+        if (lstrcmpiW(windowClass, WC_BUTTONW) != 0 || caption.empty())
+            continue;
+        HDC dc = GetDC(control);
+        const HGDIOBJ before = SelectObject(dc, HGDIOBJ(SendMessageW(control, WM_GETFONT, 0, 0)));
+        SIZE extent {};
+        GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &extent);
+        SelectObject(dc, before);
+        ReleaseDC(control, dc);
+        RECT box;
+        GetClientRect(control, &box);
+        const bool frame = (GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+        const int room = box.right - (frame ? 0 : 2 * MulDiv(3, int(dpi), 96));
+        if (extent.cx > room)
+            cut.push_back(caption + L": " + std::to_wstring(extent.cx) + L" > " + std::to_wstring(room));
+    }
+    return cut;
+}
+
 class MainWindow : public testing::Test {
 protected:
     tamberlow::TickClock clock { 36000 };
@@ -121,6 +149,22 @@ TEST_F(MainWindow, LaysItselfOutAgainAtANewDpi)
         EXPECT_EQ(scene.top, designed.top);
         EXPECT_EQ(scene.right - scene.left, int(window.scene().ScaleWidth()) * int(dpi) / 96);
         EXPECT_EQ(scene.bottom - scene.top, int(window.scene().ScaleHeight()) * int(dpi) / 96);
+    }
+}
+
+TEST_F(MainWindow, EveryCaptionFitsItsControlInTheDesktopsFont)
+{
+    for (UINT dpi : { 96u, 144u }) {
+        SCOPED_TRACE(dpi);
+        RECT suggested;
+        GetWindowRect(main, &suggested);
+        SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), LPARAM(&suggested));
+        EXPECT_EQ(CutCaptions(main, dpi), std::vector<std::wstring> {});
+        window.mnuAuthor_Click();
+        ASSERT_NE(window.about(), nullptr);
+        HWND dialog = window.about()->window();
+        EXPECT_EQ(CutCaptions(dialog, dpi), std::vector<std::wstring> {});
+        SendMessageW(Child(dialog, about::cmdOk), BM_CLICK, 0, 0);
     }
 }
 
