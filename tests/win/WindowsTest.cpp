@@ -98,6 +98,14 @@ std::vector<std::wstring> CutCaptions(HWND window, UINT dpi)
     return cut;
 }
 
+// Tells the window that it is now on a monitor of dpi dots per inch, where it stands.
+void MoveToDpi(HWND window, UINT dpi)
+{
+    RECT suggested;
+    GetWindowRect(window, &suggested);
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), LPARAM(&suggested));
+}
+
 class MainWindow : public testing::Test {
 protected:
     tamberlow::TickClock clock { 36000 };
@@ -131,9 +139,7 @@ TEST_F(MainWindow, LaysItselfOutAgainAtANewDpi)
 {
     for (UINT dpi : { 144u, 96u }) {
         SCOPED_TRACE(dpi);
-        RECT suggested;
-        GetWindowRect(main, &suggested);
-        SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), LPARAM(&suggested));
+        MoveToDpi(main, dpi);
         RECT client;
         GetClientRect(main, &client);
         EXPECT_EQ(client.right, Pixels(form::ClientWidth, dpi));
@@ -156,9 +162,7 @@ TEST_F(MainWindow, EveryCaptionFitsItsControlInTheDesktopsFont)
 {
     for (UINT dpi : { 96u, 144u }) {
         SCOPED_TRACE(dpi);
-        RECT suggested;
-        GetWindowRect(main, &suggested);
-        SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), LPARAM(&suggested));
+        MoveToDpi(main, dpi);
         EXPECT_EQ(CutCaptions(main, dpi), std::vector<std::wstring> {});
         window.mnuAuthor_Click();
         ASSERT_NE(window.about(), nullptr);
