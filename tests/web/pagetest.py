@@ -15,6 +15,7 @@ import pathlib
 import shlex
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -97,6 +98,18 @@ class WebDriverBrowser:
 
     def Cookies(self):
         return self.driver.get_cookies()
+
+    def PageDied(self):
+        """Whether the page's process has died: WebKit's driver then ends the
+        session, Chromium's says the tab crashed."""
+        from selenium.common.exceptions import InvalidSessionIdException, WebDriverException
+        try:
+            self.driver.title
+            return False
+        except InvalidSessionIdException:
+            return True
+        except WebDriverException as error:
+            return "crash" in str(error)
 
     def Quit(self):
         try:
@@ -206,6 +219,10 @@ class FirefoxBrowser:
 
     def Screenshot(self):
         return base64.b64decode(self.Send({"command": "Screenshot", "arguments": []}))
+
+    def PageDied(self):
+        # A dead content process fails the driver's next command with its reason.
+        return False
 
     def Quit(self):
         self.process.stdin.close()
@@ -340,16 +357,42 @@ class PageTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        cls.Launch()
+        cls.addClassCleanup(lambda: cls.browser.Quit())
+
+    @classmethod
+    def Launch(cls):
         try:
             cls.browser = StartBrowser(cls.engine, cls.viewport, cls.deviceScale, cls.colorScheme, cls.environment)
         except Exception as error:
             raise RuntimeError(f"{cls.engine} did not start: {error}") from error
-        cls.addClassCleanup(cls.browser.Quit)
+
+    @classmethod
+    def StartAgain(cls):
+        try:
+            cls.browser.Quit()
+        except Exception:
+            pass  # a driver whose session ended may refuse to quit; its servers stop all the same
+        cls.Launch()
 
     def __str__(self):
         return f"{super().__str__()} in {self.engine}"
 
     def Open(self, url):
+        """Opens url and waits for the page to be ready. A browser whose page
+        process dies on the way gets one second try: under load, WebKitGTK's now
+        and then fails to load Skia's own shader module as it starts and crashes.
+        Dying twice fails."""
+        try:
+            self.OpenOnce(url)
+        except Exception:
+            if not self.browser.PageDied():
+                raise
+            print(f"{self.engine}'s page process died opening {url}: starting the browser again", file=sys.stderr)
+            self.StartAgain()
+            self.OpenOnce(url)
+
+    def OpenOnce(self, url):
         self.browser.Open(url)
         self.WaitUntil(lambda: self.Script("return document.body.dataset.ready === 'true'"),
                        f"{url} never became ready", timeout=30)
