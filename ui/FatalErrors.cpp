@@ -5,19 +5,17 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace tamberlow {
 
-void FatalErrors::Report(const char* message)
+void QtEnding::StopAnimation()
 {
-    // The message box runs the event loop: no stamp may land behind it.
     animation.stop();
-    if (reported_)
-        return;
-    reported_ = true;
-    std::fprintf(stderr, "tamberlow: %s\n", message);
+}
+
+void QtEnding::ShowAndEnd(const char* message)
+{
     QMessageBox::critical(nullptr, "Tamberlow", QString::fromUtf8(message));
     // Leaves the main event loop, so that main returns and Qt tears down as after a normal close.
     // Before that loop runs, main itself asks whether the window failed.

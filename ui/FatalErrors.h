@@ -7,31 +7,22 @@ class QTimer;
 
 namespace tamberlow {
 
-// Every failure is fatal. A handler that can fail does its work through Run, which
-// catches at the handler's own boundary, so that no exception passes through Qt.
-// The first failure stops the animation's timer, is reported on standard error as
-// "tamberlow: <message>" and in a message box, and ends the program with status 1;
-// a failure while that report is shown adds nothing.
-class FatalErrors {
+// How the Qt program ends on a failure: its animation's timer stops, a critical
+// message box shows the reason, and the main event loop is left with status 1.
+class QtEnding {
 public:
-    explicit FatalErrors(QTimer& animation)
+    explicit QtEnding(QTimer& animation)
         : animation(animation)
     {
     }
 
-    template<class Work> void Run(Work&& work) noexcept
-    {
-        forms::RunOrReport(work, [this](const char* message) { Report(message); });
-    }
-
-    // Whether a failure has been reported, so that the program is ending.
-    [[nodiscard]] bool reported() const { return reported_; }
+    void StopAnimation();
+    void ShowAndEnd(const char* message);
 
 private:
-    void Report(const char* message);
-
     QTimer& animation;
-    bool reported_ = false;
 };
+
+using FatalErrors = forms::FatalErrors<QtEnding>;
 
 } // namespace tamberlow

@@ -6,31 +6,22 @@
 
 namespace tamberlow {
 
-// Every failure is fatal. A handler that can fail does its work through Run, which
-// catches at the handler's own boundary, so that no exception passes through the
-// system's frames. The first failure stops the animation's timer, is reported on
-// standard error as "tamberlow: <message>" and in a message box titled Tamberlow,
-// and ends the program with status 1; a failure while that report is shown adds nothing.
-class FatalErrors {
+// How the Win32 program ends on a failure: its animation's timer stops, an error
+// message box shows the reason, and the message loop is left with status 1.
+class Win32Ending {
 public:
-    explicit FatalErrors(AnimationTimer& animation)
+    explicit Win32Ending(AnimationTimer& animation)
         : animation(animation)
     {
     }
 
-    template<class Work> void Run(Work&& work) noexcept
-    {
-        forms::RunOrReport(work, [this](const char* message) { Report(message); });
-    }
-
-    // Whether a failure has been reported, so that the program is ending.
-    [[nodiscard]] bool reported() const { return reported_; }
+    void StopAnimation() { animation.SetEnabled(false); }
+    void ShowAndEnd(const char* message);
 
 private:
-    void Report(const char* message);
-
     AnimationTimer& animation;
-    bool reported_ = false;
 };
+
+using FatalErrors = forms::FatalErrors<Win32Ending>;
 
 } // namespace tamberlow
