@@ -302,6 +302,10 @@ class Picture:
         x, y = at % self.width, at // self.width
         return f"pixel {x},{y} is {self.At(x, y)} against {other.At(x, y)}"
 
+    def DifferingPixels(self, other):
+        """How many pixels differ from those of an equally large picture."""
+        return sum(self.rgb[i:i + 3] != other.rgb[i:i + 3] for i in range(0, len(self.rgb), 3))
+
 
 def Cropped(picture, left, top, width, height):
     """The part of the picture of that size at (left, top)."""
