@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The Win32 windows in process, under Wine on an X server with a window manager:
 // the timer resolution held only while the animation runs, the layout at a new
-// DPI, the tab order and first focus, and the About dialog's modality and place.
+// DPI, the window's fixed size and place, the tab order and first focus, the
+// About dialog's modality and place, and how a failure ends the program.
 
 #include "engine/Platform.h"
 #include "forms/Forms.h"
 #include "win/Controls.h"
+#include "win/FatalErrors.h"
 #include "win/frmMain.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 #include <windows.h>
 
@@ -172,6 +177,24 @@ TEST_F(MainWindow, EveryCaptionFitsItsControlInTheDesktopsFont)
     }
 }
 
+TEST_F(MainWindow, HasAFixedSizeAndOpensCentredOnTheScreen)
+{
+    window.Show(SW_SHOWNORMAL);
+    Pump();
+    const LONG_PTR style = GetWindowLongPtrW(main, GWL_STYLE);
+    EXPECT_EQ(style & (WS_MAXIMIZEBOX | WS_THICKFRAME), 0)
+        << "the window can be neither maximised nor resized";
+    EXPECT_NE(style & WS_MINIMIZEBOX, 0);
+    MONITORINFO monitor {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& area = monitor.rcWork;
+    RECT frame;
+    GetWindowRect(main, &frame);
+    EXPECT_LE(std::abs((area.left + area.right) - (frame.left + frame.right)), 1);
+    EXPECT_LE(std::abs((area.top + area.bottom) - (frame.top + frame.bottom)), 1);
+}
+
 TEST_F(MainWindow, FocusStartsOnStopAndTabFollowsTheDefinition)
 {
     window.Show(SW_SHOWNORMAL);
@@ -221,6 +244,39 @@ TEST_F(MainWindow, TheAboutDialogIsModalAndCentredOnTheWindowsFrame)
     SendMessageW(Child(dialog, about::cmdOk), BM_CLICK, 0, 0);
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_TRUE(IsWindowEnabled(main));
+    EXPECT_EQ(GetActiveWindow(), main) << "the window is active again once the dialog has gone";
+}
+
+TEST(FatalErrors, AFailureStopsTheAnimationShowsItsBoxAndQuitsWithStatus1)
+{
+    // A window of an earlier test may have left its quit message, which would end the box at once.
+    Pump();
+    HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    CountingResolution resolution;
+    tamberlow::AnimationTimer timer(owner, 1, form::TimerIntervalMilliseconds, resolution);
+    timer.SetEnabled(true);
+    tamberlow::FatalErrors fatalErrors(timer);
+    // Answers the message box as a user would, from beside it.
+    std::atomic<HWND> box = nullptr;
+    std::thread user([&] {
+        for (int tries = 0; tries < 1000 && box == nullptr; ++tries) {
+            box = FindWindowW(L"#32770", tamberlow::Wide(form::Caption).c_str());
+            if (box == nullptr)
+                Sleep(10);
+        }
+        if (box != nullptr)
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    fatalErrors.Run([] { throw std::logic_error("a handler's own fault"); });
+    user.join();
+    EXPECT_NE(box.load(), nullptr) << "no message box titled Tamberlow";
+    EXPECT_FALSE(timer.enabled());
+    EXPECT_EQ(resolution.ended, 1);
+    EXPECT_TRUE(fatalErrors.reported());
+    MSG quit;
+    ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the message loop is not left";
+    EXPECT_EQ(quit.wParam, WPARAM(EXIT_FAILURE));
+    DestroyWindow(owner);
 }
 
 } // namespace
