@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The Win32 windows in process, under Wine on an X server with a window manager:
 // the timer resolution held only while the animation runs, the layout at a new
-// DPI, the window's fixed size and place, the tab order and first focus, the
-// About dialog's modality and place, and how a failure ends the program.
+// DPI, the window's fixed size and place, the stamps on screen, the tab order and
+// first focus, the About dialog's modality and place, and how a failure ends the
+// program.
 
 #include "engine/Platform.h"
 #include "forms/Forms.h"
@@ -193,6 +194,56 @@ TEST_F(MainWindow, HasAFixedSizeAndOpensCentredOnTheScreen)
     GetWindowRect(main, &frame);
     EXPECT_LE(std::abs((area.left + area.right) - (frame.left + frame.right)), 1);
     EXPECT_LE(std::abs((area.top + area.bottom) - (frame.top + frame.bottom)), 1);
+}
+
+// The pixels window shows on screen, 0x00RRGGBB, row by row.
+std::vector<tamberlow::Pixel> OnScreen(HWND window)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    BITMAPINFO format {};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = client.right;
+    format.bmiHeader.biHeight = -client.bottom;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::vector<tamberlow::Pixel> pixels(std::size_t(client.right) * std::size_t(client.bottom));
+    HDC screen = GetDC(window);
+    HBITMAP copy = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HDC memory = CreateCompatibleDC(screen);
+    const HGDIOBJ before = SelectObject(memory, copy);
+    BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, tamberlow::SRCCOPY);
+    SelectObject(memory, before);
+    GetDIBits(memory, copy, 0, UINT(client.bottom), pixels.data(), &format, DIB_RGB_COLORS);
+    DeleteDC(memory);
+    DeleteObject(copy);
+    ReleaseDC(window, screen);
+    for (auto& pixel : pixels)
+        pixel &= 0x00FFFFFF;
+    return pixels;
+}
+
+TEST_F(MainWindow, TheScreenShowsEveryPixelTheStampsChanged)
+{
+    window.Show(SW_SHOWNORMAL);
+    Pump();
+    // Many stamps between two paints, as when the window is slow to paint: the screen
+    // must still get every rectangle they changed, to its last row and column.
+    for (int tick = 0; tick < 300; ++tick)
+        window.Timer1_Timer();
+    HWND scene = window.scene().window();
+    UpdateWindow(scene);
+    const std::vector<tamberlow::Pixel> shown = OnScreen(scene);
+    const tamberlow::Surface& drawn = window.scene().surface();
+    RECT client;
+    GetClientRect(scene, &client);
+    int wrong = 0;
+    for (int y = 0; y < client.bottom; ++y)
+        for (int x = 0; x < client.right; ++x)
+            wrong += shown[std::size_t(y) * std::size_t(client.right) + std::size_t(x)]
+                != (drawn.scanline(y)[x] & 0x00FFFFFF);
+    EXPECT_EQ(wrong, 0) << "of " << client.right << " x " << client.bottom << " pixels on screen";
 }
 
 TEST_F(MainWindow, FocusStartsOnStopAndTabFollowsTheDefinition)
