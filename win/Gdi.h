@@ -58,6 +58,19 @@ private:
     HGDIOBJ previous_;
 };
 
+// Top-down 32-bit pixels, width by height: a surface's own layout, 0xFFRRGGBB.
+inline BITMAPINFO SurfaceFormat(int width, int height)
+{
+    BITMAPINFO format {};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = -height;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    return format;
+}
+
 // A window's painting, from BeginPaint to EndPaint.
 class PaintDC {
 public:

@@ -110,14 +110,7 @@ void PictureBoxWindow::Show()
     GetClientRect(window_, &client);
     if (surface_.empty() || client.right <= 0 || client.bottom <= 0)
         return;
-    // Top-down 32-bit pixels: the surface's own layout, 0xFFRRGGBB.
-    BITMAPINFO format {};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = client.right;
-    format.bmiHeader.biHeight = -client.bottom;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO format = SurfaceFormat(client.right, client.bottom);
     void* bits = nullptr;
     shown_ = GdiObject<HBITMAP>(CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (shown_.get() == nullptr)

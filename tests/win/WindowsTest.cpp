@@ -9,6 +9,7 @@
 #include "forms/Forms.h"
 #include "win/Controls.h"
 #include "win/FatalErrors.h"
+#include "win/Gdi.h"
 #include "win/frmMain.h"
 
 #include <atomic>
@@ -201,23 +202,15 @@ std::vector<tamberlow::Pixel> OnScreen(HWND window)
 {
     RECT client;
     GetClientRect(window, &client);
-    BITMAPINFO format {};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = client.right;
-    format.bmiHeader.biHeight = -client.bottom;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
     std::vector<tamberlow::Pixel> pixels(std::size_t(client.right) * std::size_t(client.bottom));
     HDC screen = GetDC(window);
-    HBITMAP copy = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    HDC memory = CreateCompatibleDC(screen);
-    const HGDIOBJ before = SelectObject(memory, copy);
-    BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, tamberlow::SRCCOPY);
-    SelectObject(memory, before);
-    GetDIBits(memory, copy, 0, UINT(client.bottom), pixels.data(), &format, DIB_RGB_COLORS);
-    DeleteDC(memory);
-    DeleteObject(copy);
+    const tamberlow::GdiObject<HBITMAP> copy(CreateCompatibleBitmap(screen, client.right, client.bottom));
+    {
+        const tamberlow::MemoryDC memory(screen, copy.get());
+        BitBlt(memory.get(), 0, 0, client.right, client.bottom, screen, 0, 0, tamberlow::SRCCOPY);
+    }
+    BITMAPINFO format = tamberlow::SurfaceFormat(client.right, client.bottom);
+    GetDIBits(screen, copy.get(), 0, UINT(client.bottom), pixels.data(), &format, DIB_RGB_COLORS);
     ReleaseDC(window, screen);
     for (auto& pixel : pixels)
         pixel &= 0x00FFFFFF;
